@@ -1,0 +1,139 @@
+#include "app/config.h"
+
+#include <optional>
+
+#include "text/text.h"
+
+namespace quorin {
+namespace {
+
+// A number of seconds as milliseconds; fails when it does not fit 32 bits.
+Status ReadMilliseconds(const std::string& key, const std::string& value, int32_t& out) {
+  std::optional<int32_t> ms = RoundToInt32(NumericValue(value) * 1000);
+  if (!ms) return Status::Error("the value of \"" + key + "\" is out of range: " + value);
+  out = *ms;
+  return Status::Ok();
+}
+
+Status ReadSmallNumber(const std::string& key, const std::string& value, int16_t& out) {
+  std::optional<int16_t> n = RoundToInt16(NumericValue(value));
+  if (!n) return Status::Error("the value of \"" + key + "\" is out of range: " + value);
+  out = *n;
+  return Status::Ok();
+}
+
+std::string WithoutQuotesTrimmed(const std::string& value) {
+  return TrimBlanks(RemoveAll(value, "\""));
+}
+
+// The environment placeholders an "HtmlPath:" may hold, in the order they
+// are expanded.
+constexpr const char* kPlaceholders[] = {"APPDATA", "USERNAME", "HOMEPATH",
+                                         "USERPROFILE", "TMP", "TEMP"};
+
+std::string ExpandPlaceholders(Platform& platform, std::string path) {
+  for (const char* name : kPlaceholders) {
+    std::string placeholder = std::string("%") + name + "%";
+    if (Contains(ToUpper(path), placeholder)) {
+      path = ReplaceAllNoCase(path, placeholder, platform.GetEnv(name));
+    }
+  }
+  return path;
+}
+
+void SetHtmlPath(Platform& platform, Config& config, const std::string& value) {
+  const char sep = platform.Separator();
+  std::string path = RemoveAll(TrimBlanks(value), "\"");
+  if (path.empty() || path.back() != sep) path += sep;
+  config.HtmlPath = ExpandPlaceholders(platform, path);
+}
+
+// Points every page, the report and the batch file into `directory`
+// (which ends in the separator).
+void DerivePaths(Config& config, const std::string& directory) {
+  config.ServersPage = directory + "Quorin-Servers.htm";
+  config.ProductsPage = directory + "Quorin-Products.htm";
+  config.UsersPage = directory + "Quorin-Users.htm";
+  config.VaultPage = directory + "Quorin-Vault.htm";
+  config.ReportFile = directory + "Quorin.txt";
+  config.BatchFile = directory + "Quorin.bat";
+}
+
+// One line of the file: every key it contains takes its value.
+Status ReadLine(Platform& platform, Config& config, const std::string& line, bool& html_read) {
+  if (Find(line.substr(0, 5), ";") != 0) return Status::Ok();  // a comment
+  size_t colon = Find(line, ":");
+  std::string value = colon ? line.substr(colon) : std::string();
+  std::string upper = ToUpper(line);
+  auto has = [&](const char* key) { return Contains(upper, ToUpper(key)); };
+  Status status;
+  if (has("Delay:") && !(status = ReadMilliseconds("Delay:", value, config.DelayMs)).ok()) return status;
+  if (has("Interval:") && !(status = ReadMilliseconds("Interval:", value, config.IntervalMs)).ok()) return status;
+  if (has("Sound:") && !(status = ReadSmallNumber("Sound:", value, config.Sound)).ok()) return status;
+  if (has("Logging:") && !(status = ReadSmallNumber("Logging:", value, config.Logging)).ok()) return status;
+  if (has("Servers:")) config.ServerList = value;
+  if (has("VaultServer:")) config.VaultServer = WithoutQuotesTrimmed(value);
+  if (has("VaultStore:")) config.VaultStore = WithoutQuotesTrimmed(value);
+  if (has("UncRoot:")) config.UncRoot = WithoutQuotesTrimmed(value);
+  if (has("HtmlPath:")) {
+    SetHtmlPath(platform, config, value);
+    html_read = true;
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status ReadConfig(Platform& platform, Config& config) {
+  platform.EnsureHiddenWindow();
+  const std::string sep(1, platform.Separator());
+  config.ProgramDirectory = platform.ProgramDirectory();
+  config.IniFile = config.ProgramDirectory + sep + "Quorin.ini";
+  DerivePaths(config, config.ProgramDirectory + sep);
+  config.Sound = 1;
+  config.Logging = 1;
+  platform.ProcessMessages();
+
+  std::optional<std::string> contents = platform.ReadFile(config.IniFile);
+  if (!contents) {
+    return Status::Error("the configuration file " + config.IniFile + " was not found or cannot be read");
+  }
+  bool html_read = false;
+  Status status;
+  ForEachLine(*contents, [&](std::string_view line) {
+    if (status.ok()) status = ReadLine(platform, config, std::string(line), html_read);
+  });
+  if (html_read) {
+    DerivePaths(config, config.HtmlPath);
+    config.LogFile = config.HtmlPath + "z_Log_" + FormatIsoDate(platform.Now()) + ".log";
+  }
+  // Without an "HtmlPath:" the program directory serves as the HTML directory.
+  if (config.HtmlPath.empty()) config.HtmlPath = config.ProgramDirectory + sep;
+  if (config.DelayMs < 0) config.DelayMs = 0;
+  platform.SetUncRoot(config.UncRoot);
+  return status;
+}
+
+Status EnsureDirectory(Platform& platform, const std::string& path) {
+  const char sep = platform.Separator();
+  if (path.find(sep) == std::string::npos || platform.DirectoryExists(path)) return Status::Ok();
+  std::vector<std::string> parts = Split(path, sep);
+  size_t first = 1;
+  std::string built = parts[0];
+  // A network path (\\server\share\...) starts at its share, which cannot be made.
+  if (parts.size() >= 4 && parts[0].empty() && parts[1].empty()) {
+    built = std::string(2, sep) + parts[2] + sep + parts[3];
+    first = 4;
+  }
+  for (size_t i = first; i < parts.size(); ++i) {
+    built += sep + parts[i];
+    if (!platform.DirectoryExists(built)) {
+      Status status = platform.CreateDirectory(built);
+      if (!status.ok()) return Status::Error("cannot create the directory " + built);
+      platform.ProcessMessages();
+    }
+  }
+  return Status::Ok();
+}
+
+}  // namespace quorin

@@ -1,0 +1,49 @@
+#ifndef QUORIN_APP_CONFIG_H_
+#define QUORIN_APP_CONFIG_H_
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/status.h"
+
+namespace quorin {
+
+// The settings of Quorin.ini and every path derived from them. ReadConfig
+// rewrites them at the start of every cycle; a key that is absent keeps its
+// previous value (Sound and Logging fall back to 1).
+struct Config {
+  int32_t DelayMs = 0;      // "Delay:" seconds, as ms: query to report
+  int32_t IntervalMs = 0;   // "Interval:" seconds, as ms: report to next cycle
+  int16_t Sound = 1;        // "Sound:" beep when greater than 0
+  int16_t Logging = 1;      // "Logging:" usage log when greater than 0
+  std::string ServerList;   // "Servers:" the server argument of lmstat
+  std::string VaultServer;  // "VaultServer:" host of the Vault server
+  std::string VaultStore;   // "VaultStore:" log folder on the Vault server
+  std::string HtmlPath;     // "HtmlPath:" always ends in the separator
+  std::string UncRoot = "/mnt";  // "UncRoot:" where UNC shares are mounted (POSIX)
+
+  std::string ProgramDirectory;  // no trailing separator
+  std::string IniFile;
+  std::string ReportFile;
+  std::string BatchFile;
+  std::string ServersPage;
+  std::string ProductsPage;
+  std::string UsersPage;
+  std::string VaultPage;
+  std::string LogFile;  // empty until an "HtmlPath:" line has been read
+};
+
+// Reads Quorin.ini from the program directory into `config`. Fails when the
+// file is missing or unreadable or a number does not fit its value; values
+// stored before the failing line keep their new values.
+Status ReadConfig(Platform& platform, Config& config);
+
+// Creates the missing directories of `path`, top down. A path without a
+// separator, or one that exists, is left alone. Fails when a level cannot be
+// created.
+Status EnsureDirectory(Platform& platform, const std::string& path);
+
+}  // namespace quorin
+
+#endif  // QUORIN_APP_CONFIG_H_

@@ -1,0 +1,21 @@
+#ifndef QUORIN_APP_SUPPORT_FILES_H_
+#define QUORIN_APP_SUPPORT_FILES_H_
+
+#include "app/config.h"
+#include "platform/platform.h"
+#include "platform/status.h"
+
+namespace quorin {
+
+// Copies the pages' style sheet, images and help page from the program
+// directory into the HTML directory, replacing what is there, in a fixed
+// order. Stops at the first copy that fails. Copies nothing when the HTML
+// directory is the program directory.
+Status CopySupportFiles(Platform& platform, const Config& config);
+
+// Copies the initial USERS page (shown until the first cycle) the same way.
+Status CopyInitialUsersPage(Platform& platform, const Config& config);
+
+}  // namespace quorin
+
+#endif  // QUORIN_APP_SUPPORT_FILES_H_

@@ -1,0 +1,29 @@
+#ifndef QUORIN_HTML_PAGE_FRAME_H_
+#define QUORIN_HTML_PAGE_FRAME_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/calendar.h"
+
+namespace quorin {
+
+// Page numbers of the navigation bar.
+enum Page : int16_t { kNoPage = 0, kServersPage = 1, kProductsPage = 2, kUsersPage = 3,
+                      kVaultPage = 4, kHelpPage = 5 };
+
+// The head of every page: document type, 30-second refresh, style sheet,
+// title, banner, the licence status date and time read from the report's
+// banner line `status_line`, and the navigation bar with `active_page`
+// marked. Ends with CR LF. Empty when `active_page` is outside 0..5.
+std::optional<std::string> PageHead(std::string_view status_line, int16_t active_page,
+                                    const DateFormatter& formats);
+
+// "</body></html>", no line end.
+std::string PageFoot();
+
+}  // namespace quorin
+
+#endif  // QUORIN_HTML_PAGE_FRAME_H_

@@ -1,0 +1,133 @@
+#ifndef QUORIN_PLATFORM_FAKE_PLATFORM_H_
+#define QUORIN_PLATFORM_FAKE_PLATFORM_H_
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace quorin {
+
+// A platform for tests: an in-memory file system, a virtual clock whose
+// timers fire on demand, a fixed locale, a scripted resolver, and records of
+// everything shown, started and opened, so tests assert on effects.
+//
+// Paths are exact texts. A file can be written only into an existing
+// directory; a path without a separator (such as "C:") is a root that always
+// exists.
+class FakePlatform : public Platform {
+ public:
+  explicit FakePlatform(char separator = '\\');
+
+  // ---- What the test sets up ----
+  std::string command_line;
+  std::string program_directory;  // "C:\Quorin" or "/opt/quorin"
+  std::map<std::string, std::string> env;
+  bool another_copy_running = false;
+  DateTime now{2026, 5, 12, 10, 30, 0};
+  // "iso": 2026-05-12 and 10:30:00; "us": 5/12/2026 and 10:30:00 AM.
+  std::string locale = "iso";
+  std::map<std::string, std::string> files;
+  std::set<std::string> directories;
+  std::set<std::string> unlistable;  // directories whose listing fails
+  // When set and returning true for a path, writing that path fails.
+  std::function<bool(const std::string& path)> fail_write;
+  bool start_fails = false;     // StartBatchFile fails
+  bool sockets_fail = false;    // SocketsStart fails
+  std::map<uint32_t, std::string> reverse;  // address (network order) -> name
+
+  // ---- What the program did ----
+  std::vector<std::string> messages;
+  int beeps = 0;
+  std::vector<std::string> opened;
+  std::vector<std::string> started;  // batch files started
+  std::set<uint64_t> running;        // tokens of processes still running
+  int stop_requests = 0;
+  int message_pumps = 0;
+  int sockets_started = 0;
+  int sockets_stopped = 0;
+  std::vector<int32_t> timer_intervals;  // every interval armed, in order
+  std::string current_directory;
+  std::string unc_root;
+  bool window_exists = false;
+  bool window_closed = false;
+
+  // ---- Driving the virtual clock ----
+  struct Timer {
+    uint32_t id;
+    int32_t interval_ms;
+    int64_t due_ms;
+    std::function<void()> callback;
+  };
+  std::map<uint32_t, Timer> timers;
+  int64_t clock_ms = 0;  // virtual milliseconds since the fake was made
+
+  // Advances the clock to the earliest armed timer and runs its callback.
+  // False when no timer is armed.
+  bool FireNextTimer();
+  // Advances the clock by `ms`, keeping `now` in step.
+  void Advance(int64_t ms);
+  // Writes a file, creating its directories.
+  void PutFile(const std::string& path, const std::string& data);
+  void MakeDirectories(const std::string& path);
+  // Number of timers armed now.
+  size_t ArmedTimers() const { return timers.size(); }
+
+  // ---- Platform ----
+  std::string CommandLine() override { return command_line; }
+  std::string ProgramDirectory() override { return program_directory; }
+  char Separator() override { return separator_; }
+  std::string UtilityName() override { return separator_ == '\\' ? "lmutil.exe" : "lmutil"; }
+  std::string BatchLineEnd() override { return separator_ == '\\' ? "\r\n" : "\n"; }
+  std::string GetEnv(const std::string& name) override;
+  bool AcquireSingleInstance() override { return !another_copy_running; }
+  void StopOtherCopies() override { ++stop_requests; }
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void Beep() override { ++beeps; }
+  void OpenDocument(const std::string& path) override { opened.push_back(path); }
+  void EnsureHiddenWindow() override { window_exists = true; }
+  void CloseHiddenWindow() override;
+  void ProcessMessages() override { ++message_pumps; }
+  void RunMessageLoop() override;
+  uint32_t SetTimer(int32_t interval_ms, std::function<void()> callback) override;
+  void KillTimer(uint32_t id) override { timers.erase(id); }
+  DateTime Now() override { return now; }
+  std::string ShortDate(const DateTime& when) const override;
+  std::string LongTime(const DateTime& when) const override;
+  std::optional<std::string> ReadFile(const std::string& path) override;
+  std::optional<std::string> ReadFileFrom(const std::string& path, uint64_t offset) override;
+  std::optional<uint64_t> FileSize(const std::string& path) override;
+  Status WriteFile(const std::string& path, const std::string& data) override;
+  Status ReplaceFile(const std::string& path, const std::string& data) override;
+  Status AppendFile(const std::string& path, const std::string& data) override;
+  Status CopyFile(const std::string& from, const std::string& to) override;
+  bool FileExists(const std::string& path) override { return files.count(path) > 0; }
+  bool DirectoryExists(const std::string& path) override;
+  Status CreateDirectory(const std::string& path) override;
+  bool CanListDirectory(const std::string& path) override;
+  Status ChangeDirectory(const std::string& path) override;
+  void SetUncRoot(const std::string& root) override { unc_root = root; }
+  std::optional<uint64_t> StartBatchFile(const std::string& path) override;
+  bool IsRunning(uint64_t token) override { return running.count(token) > 0; }
+  bool SocketsStart() override;
+  void SocketsStop() override { ++sockets_stopped; }
+  uint32_t InetAddr(const std::string& text) override;
+  std::optional<std::string> HostByAddr(uint32_t address) override;
+
+ private:
+  std::string Parent(const std::string& path) const;
+  std::string WithoutTrailingSeparator(const std::string& path) const;
+  bool CanWrite(const std::string& path);
+
+  char separator_;
+  uint32_t next_timer_id_ = 1;
+  uint64_t next_token_ = 1;
+};
+
+}  // namespace quorin
+
+#endif  // QUORIN_PLATFORM_FAKE_PLATFORM_H_

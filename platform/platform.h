@@ -1,0 +1,133 @@
+#ifndef QUORIN_PLATFORM_PLATFORM_H_
+#define QUORIN_PLATFORM_PLATFORM_H_
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/status.h"
+#include "text/calendar.h"
+
+namespace quorin {
+
+// Everything the program asks of the operating system. There are three
+// implementations: Win32 (platform_win32.cc), POSIX (platform_posix.cc) and
+// a fake for tests (fake_platform.h). Nothing else in the program includes
+// an OS header or reads the real clock, environment or locale.
+//
+// Paths are the program's own texts: on Windows with backslashes, on POSIX
+// with slashes. A path that begins with two backslashes is a UNC path
+// (\\server\share\rest); the POSIX side maps it below the UNC root.
+class Platform : public DateFormatter {
+ public:
+  ~Platform() override = default;
+
+  // ---- The process ----
+
+  // The command line's arguments, joined by blanks, without the program path.
+  virtual std::string CommandLine() = 0;
+  // Directory of the executable, without a trailing separator.
+  virtual std::string ProgramDirectory() = 0;
+  // "\" on Windows, "/" on POSIX.
+  virtual char Separator() = 0;
+  // File name of the status utility in the program directory.
+  virtual std::string UtilityName() = 0;
+  // Line end of the query batch file: CR LF for cmd.exe, LF for sh.
+  virtual std::string BatchLineEnd() = 0;
+  // The value of an environment variable; empty when it is unset.
+  virtual std::string GetEnv(const std::string& name) = 0;
+
+  // Claims this executable's single-instance lock for the life of the
+  // process. False when another copy started from the same executable holds it.
+  virtual bool AcquireSingleInstance() = 0;
+  // Asks every running copy of this program to close (does not force them),
+  // without waiting.
+  virtual void StopOtherCopies() = 0;
+
+  // ---- The user interface ----
+
+  // Shows a message to the user (a message box with an OK button on Windows,
+  // standard error on POSIX) and waits until it is dismissed.
+  virtual void ShowMessage(const std::string& text) = 0;
+  // The system's default beep.
+  virtual void Beep() = 0;
+  // Opens a document (a page) in the user's default program, without waiting.
+  virtual void OpenDocument(const std::string& path) = 0;
+  // Creates the hidden window whose life is the program's, unless it exists.
+  virtual void EnsureHiddenWindow() = 0;
+  // Closes the hidden window: the message loop ends once the current
+  // callback returns.
+  virtual void CloseHiddenWindow() = 0;
+  // Dispatches pending messages once (timer callbacks may run inside).
+  virtual void ProcessMessages() = 0;
+  // Dispatches messages and timer callbacks until the hidden window is
+  // closed, by the program or by a close request from outside.
+  virtual void RunMessageLoop() = 0;
+
+  // ---- Timers ----
+
+  // Arms a repeating timer; `callback` runs on the program's thread each
+  // time `interval_ms` has passed (0 or less: as soon as possible) until the
+  // timer is killed. Returns its identifier (never 0 on success).
+  virtual uint32_t SetTimer(int32_t interval_ms, std::function<void()> callback) = 0;
+  virtual void KillTimer(uint32_t id) = 0;
+
+  // ---- The clock and the locale (DateFormatter gives the formats) ----
+
+  virtual DateTime Now() = 0;
+
+  // ---- Files ----
+
+  // The whole file, or empty when it cannot be opened or read.
+  virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
+  // The bytes of a file from `offset` to its end (empty text at or past the
+  // end), or empty when it cannot be opened or read.
+  virtual std::optional<std::string> ReadFileFrom(const std::string& path,
+                                                  uint64_t offset) = 0;
+  // Size of a file, or empty when there is no such file.
+  virtual std::optional<uint64_t> FileSize(const std::string& path) = 0;
+  // Creates or replaces the file with `data`.
+  virtual Status WriteFile(const std::string& path, const std::string& data) = 0;
+  // Writes `data` to a temporary file beside `path` and renames it over
+  // `path`, so that readers see either the old or the new file whole. When
+  // the rename fails the old file stays and the temporary file is removed.
+  virtual Status ReplaceFile(const std::string& path, const std::string& data) = 0;
+  // Appends to the file, creating it when missing.
+  virtual Status AppendFile(const std::string& path, const std::string& data) = 0;
+  virtual Status CopyFile(const std::string& from, const std::string& to) = 0;
+  virtual bool FileExists(const std::string& path) = 0;
+  virtual bool DirectoryExists(const std::string& path) = 0;
+  virtual Status CreateDirectory(const std::string& path) = 0;
+  // True when the directory can be listed (used to probe a network share).
+  virtual bool CanListDirectory(const std::string& path) = 0;
+  // Makes `path` the current directory (and its drive the current drive).
+  virtual Status ChangeDirectory(const std::string& path) = 0;
+  // Where UNC paths are mounted on POSIX; ignored on Windows.
+  virtual void SetUncRoot(const std::string& root) = 0;
+
+  // ---- Processes ----
+
+  // Starts the batch file with a hidden window (cmd.exe on Windows, sh on
+  // POSIX) and returns at once with a token for IsRunning, or empty when it
+  // could not be started.
+  virtual std::optional<uint64_t> StartBatchFile(const std::string& path) = 0;
+  // True while the process started with that token has not ended.
+  virtual bool IsRunning(uint64_t token) = 0;
+
+  // ---- Name resolution ----
+
+  // Starts and releases the sockets library (nothing to do on POSIX).
+  virtual bool SocketsStart() = 0;
+  virtual void SocketsStop() = 0;
+  // The IPv4 address a dotted text names, in network byte order, or
+  // 0xFFFFFFFF (INADDR_NONE) when the text is no valid address.
+  virtual uint32_t InetAddr(const std::string& text) = 0;
+  // The official host name of an IPv4 address (network byte order), or
+  // empty when the reverse lookup finds none.
+  virtual std::optional<std::string> HostByAddr(uint32_t address) = 0;
+};
+
+}  // namespace quorin
+
+#endif  // QUORIN_PLATFORM_PLATFORM_H_

@@ -1,0 +1,22 @@
+#ifndef QUORIN_REPORT_CHECKOUT_LINE_H_
+#define QUORIN_REPORT_CHECKOUT_LINE_H_
+
+#include <string_view>
+
+#include "platform/status.h"
+#include "report/usage_tables.h"
+#include "text/calendar.h"
+
+namespace quorin {
+
+// "user host display (v1.0) (server/27000 301), start Mon 5/12 9:05": appends
+// a checkout record tied to the current feature. `now` is the local clock
+// (its year completes the start date); `formats` gives the short date.
+// Fails when the line cannot be read; the record appended stays with the
+// fields set before the failure.
+Status ParseCheckoutLine(std::string_view line, const DateTime& now,
+                         const DateFormatter& formats, UsageTables& tables);
+
+}  // namespace quorin
+
+#endif  // QUORIN_REPORT_CHECKOUT_LINE_H_

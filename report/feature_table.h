@@ -1,0 +1,35 @@
+#ifndef QUORIN_REPORT_FEATURE_TABLE_H_
+#define QUORIN_REPORT_FEATURE_TABLE_H_
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace quorin {
+
+// The feature description table: licence feature codes and the names of the
+// products they belong to, as "code;description" lines under the heading
+// "Feature;Description" (Windows-1252 bytes, CR LF line ends).
+class FeatureTable {
+ public:
+  FeatureTable() = default;
+  // Indexes the lines of `text`. The heading and separator lines (an empty
+  // code, or a code of "-" only) are not entries.
+  explicit FeatureTable(std::string_view text);
+
+  // The description of the entry whose code equals `code` exactly, or
+  // "Feature: " followed by the code when there is none (an empty code too).
+  std::string Describe(std::string_view code) const;
+
+  size_t size() const { return descriptions_.size(); }
+
+ private:
+  std::unordered_map<std::string, std::string> descriptions_;
+};
+
+// The table built into the executable from data/feature_descriptions.txt.
+std::string_view EmbeddedFeatureTableText();
+
+}  // namespace quorin
+
+#endif  // QUORIN_REPORT_FEATURE_TABLE_H_

@@ -1,0 +1,27 @@
+#ifndef QUORIN_REPORT_REPORT_READER_H_
+#define QUORIN_REPORT_REPORT_READER_H_
+
+#include "app/config.h"
+#include "html/usage_log.h"
+#include "platform/platform.h"
+#include "platform/status.h"
+#include "report/usage_tables.h"
+#include "vault/vault_reader.h"
+
+namespace quorin {
+
+// Everything the report step keeps between cycles.
+struct ReportState {
+  UsageTables tables;
+  UsageLog log;
+  VaultState vault;
+};
+
+// One report step: reads the status report into the usage tables and writes
+// the four pages and the usage log. The pages are written only at the very
+// end, so a step that fails leaves the previous pages in place.
+Status ProcessReport(Platform& platform, Config& config, ReportState& state);
+
+}  // namespace quorin
+
+#endif  // QUORIN_REPORT_REPORT_READER_H_

@@ -1,0 +1,15 @@
+#include "report/usage_tables.h"
+
+namespace quorin {
+
+void ResetUsageTables(UsageTables& tables) {
+  tables.ServerCount = 0;
+  tables.FeatureCount = 0;
+  tables.CheckoutCount = 0;
+  // Keep the capacity: the next report is usually the same size.
+  tables.Servers.assign(1, ServerRecord());
+  tables.Features.assign(1, FeatureRecord());
+  tables.Checkouts.assign(1, CheckoutRecord());
+}
+
+}  // namespace quorin

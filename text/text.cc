@@ -1,0 +1,234 @@
+#include "text/text.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quorin {
+namespace {
+
+bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Reads the characters of a number, skipping blanks, tabs and line feeds
+// wherever they stand.
+class NumberReader {
+ public:
+  explicit NumberReader(std::string_view text) : text_(text) {}
+  char Peek() {
+    while (pos_ < text_.size() && IsSkipped(text_[pos_])) ++pos_;
+    return pos_ < text_.size() ? text_[pos_] : '\0';
+  }
+  void Next() { ++pos_; }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+double ReadRadix(NumberReader& in, int radix) {
+  double value = 0;
+  for (;;) {
+    char c = UpperChar(in.Peek());
+    int digit = IsDigit(c) ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : 99;
+    if (digit >= radix) return value;
+    value = value * radix + digit;
+    in.Next();
+  }
+}
+
+// Reads an exponent after "E": optional sign and digits. Without digits the
+// exponent is 0 (the "E" ended the number).
+int ReadExponent(NumberReader& in) {
+  int sign = 1;
+  if (in.Peek() == '+' || in.Peek() == '-') {
+    if (in.Peek() == '-') sign = -1;
+    in.Next();
+  }
+  int exponent = 0;
+  while (IsDigit(in.Peek())) {
+    if (exponent < 100000) exponent = exponent * 10 + (in.Peek() - '0');
+    in.Next();
+  }
+  return sign * exponent;
+}
+
+}  // namespace
+
+double NumericValue(std::string_view text) {
+  NumberReader in(text);
+  if (in.Peek() == '&') {
+    in.Next();
+    char kind = UpperChar(in.Peek());
+    if (kind == 'H' || kind == 'O') {
+      in.Next();
+      return ReadRadix(in, kind == 'H' ? 16 : 8);
+    }
+    return 0;
+  }
+  double sign = 1;
+  if (in.Peek() == '+' || in.Peek() == '-') {
+    if (in.Peek() == '-') sign = -1;
+    in.Next();
+  }
+  // Collect the digits as text so that the conversion rounds correctly.
+  std::string digits;
+  bool point = false;
+  for (char c = in.Peek(); IsDigit(c) || (c == '.' && !point); c = in.Peek()) {
+    if (c == '.') point = true;
+    if (digits.size() < 400) digits += c;
+    in.Next();
+  }
+  if (digits.empty() || digits == ".") return 0;
+  int exponent = 0;
+  if (UpperChar(in.Peek()) == 'E') {
+    in.Next();
+    exponent = ReadExponent(in);
+  }
+  digits += 'e';
+  digits += std::to_string(exponent);
+  return sign * std::strtod(digits.c_str(), nullptr);
+}
+
+std::optional<int32_t> RoundToInt32(double value) {
+  double r = std::nearbyint(value);
+  if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<int32_t>(r);
+}
+
+std::optional<int16_t> RoundToInt16(double value) {
+  double r = std::nearbyint(value);
+  if (!(r >= std::numeric_limits<int16_t>::min() && r <= std::numeric_limits<int16_t>::max())) {
+    return std::nullopt;
+  }
+  return static_cast<int16_t>(r);
+}
+
+size_t Find(std::string_view text, std::string_view what, size_t start) {
+  if (start == 0) start = 1;
+  if (start > text.size() + 1) return 0;
+  size_t at = text.find(what, start - 1);
+  return at == std::string_view::npos ? 0 : at + 1;
+}
+
+size_t FindNoCase(std::string_view text, std::string_view what, size_t start) {
+  if (start == 0) start = 1;
+  if (start > text.size() + 1) return 0;
+  if (what.size() > text.size()) return 0;
+  for (size_t i = start - 1; i + what.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < what.size() && UpperChar(text[i + k]) == UpperChar(what[k])) ++k;
+    if (k == what.size()) return i + 1;
+  }
+  return 0;
+}
+
+bool Contains(std::string_view text, std::string_view what) {
+  return text.find(what) != std::string_view::npos;
+}
+
+std::optional<std::string> Left(std::string_view text, int64_t count) {
+  if (count < 0) return std::nullopt;
+  return std::string(text.substr(0, static_cast<size_t>(count)));
+}
+
+std::optional<std::string> MidToEnd(std::string_view text, int64_t start) {
+  if (start < 1) return std::nullopt;
+  if (static_cast<uint64_t>(start) > text.size()) return std::string();
+  return std::string(text.substr(static_cast<size_t>(start - 1)));
+}
+
+std::optional<std::string> Mid(std::string_view text, int64_t start, int64_t count) {
+  if (start < 1 || count < 0) return std::nullopt;
+  if (static_cast<uint64_t>(start) > text.size()) return std::string();
+  return std::string(text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)));
+}
+
+std::vector<std::string> Tokens(std::string_view line) {
+  size_t first = 0, last = line.size();
+  while (first < last && (line[first] == ' ' || line[first] == '\t')) ++first;
+  while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
+  return Split(line.substr(first, last - first), ' ');
+}
+
+std::vector<std::string> Split(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (;;) {
+    size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) break;
+    pieces.emplace_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+  pieces.emplace_back(text.substr(start));
+  return pieces;
+}
+
+std::string TrimBlanks(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::string();
+  size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string ToUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperChar(c);
+  return out;
+}
+
+std::string RemoveAll(std::string_view text, std::string_view what) {
+  return ReplaceAll(text, what, "");
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
+  if (what.empty()) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  size_t start = 0;
+  for (size_t at; (at = text.find(what, start)) != std::string_view::npos; start = at + what.size()) {
+    out.append(text.substr(start, at - start));
+    out.append(with);
+  }
+  out.append(text.substr(start));
+  return out;
+}
+
+std::string ReplaceAllNoCase(std::string_view text, std::string_view what,
+                             std::string_view with) {
+  if (what.empty()) return std::string(text);
+  std::string out;
+  size_t start = 1;
+  for (size_t at; (at = FindNoCase(text, what, start)) != 0; start = at + what.size()) {
+    out.append(text.substr(start - 1, at - start));
+    out.append(with);
+  }
+  out.append(text.substr(start - 1));
+  return out;
+}
+
+std::vector<std::string> SplitLines(std::string_view contents) {
+  std::vector<std::string> lines;
+  ForEachLine(contents, [&](std::string_view line) { lines.emplace_back(line); });
+  return lines;
+}
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace quorin

@@ -1,0 +1,102 @@
+#ifndef QUORIN_TEXT_TEXT_H_
+#define QUORIN_TEXT_TEXT_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The text rules every parser of the program follows. Texts are the 8-bit
+// bytes of the files, never decoded. Positions count from 1, as the line
+// layouts of the report and the Vault log are described that way; 0 means
+// "not found".
+namespace quorin {
+
+// The number that the leading characters of `text` spell. Blanks, tabs and
+// line feeds are skipped wherever they stand; then come an optional sign,
+// digits with at most one decimal point (always "."), and an optional
+// exponent ("E" or "e", optional sign, digits). "&H" and "&O" introduce a
+// hexadecimal or an octal number. Reading stops at the first character that
+// cannot continue the number; no number at all reads as 0. Never consults
+// the locale.
+double NumericValue(std::string_view text);
+
+// Rounds to the nearest integer, halves to the even neighbour. Empty when the
+// result does not fit the type (or the value is not finite).
+std::optional<int32_t> RoundToInt32(double value);
+std::optional<int16_t> RoundToInt16(double value);
+
+// Position (1-based) of the first `what` in `text` at or after `start`, or 0.
+// Searching for the empty text gives `start` (0 when `start` lies beyond
+// the end plus one).
+size_t Find(std::string_view text, std::string_view what, size_t start = 1);
+
+// Like Find, ignoring the letter case of A-Z.
+size_t FindNoCase(std::string_view text, std::string_view what, size_t start = 1);
+
+bool Contains(std::string_view text, std::string_view what);
+
+// The first `count` characters (the whole text when shorter). Empty optional
+// when `count` is negative: cutting a piece of negative length is a failure.
+std::optional<std::string> Left(std::string_view text, int64_t count);
+
+// From 1-based `start` to the end; the empty text when `start` lies beyond
+// the end. `start` below 1 is a failure.
+std::optional<std::string> MidToEnd(std::string_view text, int64_t start);
+
+// `count` characters from 1-based `start` (fewer at the end of the text).
+// Negative `count` or `start` below 1 is a failure.
+std::optional<std::string> Mid(std::string_view text, int64_t start, int64_t count);
+
+// Splits a line into tokens: blanks and tabs are removed from both ends, then
+// the line is cut at every single blank, so two blanks in a row give an
+// empty token. Tabs inside the line stay part of their token. An empty (or
+// all-blank) line gives one empty token.
+std::vector<std::string> Tokens(std::string_view line);
+
+// Cuts `text` at every `separator` (no trimming); n separators give n + 1 pieces.
+std::vector<std::string> Split(std::string_view text, char separator);
+
+// Blanks (only the blank character) removed from both ends.
+std::string TrimBlanks(std::string_view text);
+
+std::string ToUpper(std::string_view text);  // A-Z only; other bytes unchanged
+
+// Every occurrence of `what` removed / replaced, left to right, case-sensitive.
+std::string RemoveAll(std::string_view text, std::string_view what);
+std::string ReplaceAll(std::string_view text, std::string_view what,
+                       std::string_view with);
+// Every occurrence of `what` replaced, matching A-Z without regard to case.
+std::string ReplaceAllNoCase(std::string_view text, std::string_view what,
+                             std::string_view with);
+
+// Splits file contents into lines. CR LF, a lone CR and a lone LF each end a
+// line; the terminator is not part of the line. A last line without a
+// terminator still counts; a final terminator does not add an empty line.
+std::vector<std::string> SplitLines(std::string_view contents);
+
+// Calls `visit(line)` for each line of `contents`, as SplitLines cuts them,
+// without copying the lines.
+template <typename Visit>
+void ForEachLine(std::string_view contents, Visit&& visit) {
+  size_t start = 0;
+  const size_t n = contents.size();
+  while (start < n) {
+    size_t end = start;
+    while (end < n && contents[end] != '\r' && contents[end] != '\n') ++end;
+    visit(contents.substr(start, end - start));
+    if (end < n && contents[end] == '\r' && end + 1 < n && contents[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+}
+
+// The text with &, <, > and " written as HTML character references, so that
+// a value from another machine can never become markup.
+std::string HtmlEscape(std::string_view text);
+
+inline constexpr char kCrLf[] = "\r\n";
+
+}  // namespace quorin
+
+#endif  // QUORIN_TEXT_TEXT_H_
