@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -127,6 +128,9 @@ class Platform : public DateFormatter {
   // empty when the reverse lookup finds none.
   virtual std::optional<std::string> HostByAddr(uint32_t address) = 0;
 };
+
+// The real platform of this build (Win32 or POSIX), for the running program.
+std::unique_ptr<Platform> CreatePlatform();
 
 }  // namespace quorin
 
