@@ -18,12 +18,13 @@ bool HtmlIsProgramDirectory(Platform& platform, const Config& config) {
 
 Status CopySupportFiles(Platform& platform, const Config& config) {
   if (HtmlIsProgramDirectory(platform, config)) return Status::Ok();
+  Status first_failure;
   for (const char* name : {"mnu_arrow.gif", "mnu_blank.gif", "mnu_radaz.css", "Quorin_Help.htm",
                            "sl01.png", "sl02.png"}) {
     Status status = CopyBeside(platform, config, name);
-    if (!status.ok()) return status;
+    if (first_failure.ok() && !status.ok()) first_failure = status;
   }
-  return Status::Ok();
+  return first_failure;
 }
 
 Status CopyInitialUsersPage(Platform& platform, const Config& config) {

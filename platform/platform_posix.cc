@@ -1,0 +1,442 @@
+// The platform on Linux: the hidden window is a flag, the message loop
+// sleeps until the next timer or a close request (SIGTERM, SIGINT or
+// SIGHUP), and the single-instance lock is a flock on the executable itself.
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <set>
+
+#include "platform/platform.h"
+#include "text/text.h"
+
+namespace quorin {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+Status Failure(const std::string& what, const std::string& path) {
+  return Status::Error(what + " " + path + ": " + ErrnoText());
+}
+
+// Closes a FILE* when it goes out of scope.
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+std::string ReadLink(const std::string& path) {
+  char buffer[4096];
+  ssize_t n = readlink(path.c_str(), buffer, sizeof buffer - 1);
+  return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The name in `directory` that equals `name` without regard to letter case
+// (the exact name first), or `name` itself when there is none.
+std::string MatchNoCase(const std::string& directory, const std::string& name) {
+  struct stat st;
+  if (stat((directory + "/" + name).c_str(), &st) == 0) return name;
+  DIR* dir = opendir(directory.c_str());
+  if (!dir) return name;
+  std::string found = name;
+  while (dirent* entry = readdir(dir)) {
+    if (ToUpper(entry->d_name) == ToUpper(name)) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  closedir(dir);
+  return found;
+}
+
+// The signals that ask the program to close.
+sigset_t CloseSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+// In a forked child: default signal handling and no inherited terminal input.
+void PrepareChild() {
+  sigset_t set = CloseSignals();
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  int null = open("/dev/null", O_RDONLY);
+  if (null >= 0) {
+    dup2(null, STDIN_FILENO);
+    close(null);
+  }
+  setsid();
+}
+
+class PosixPlatform : public Platform {
+ public:
+  PosixPlatform() {
+    std::setlocale(LC_TIME, "");
+    // Close requests are taken synchronously by the message loop.
+    sigset_t set = CloseSignals();
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    executable_ = ReadLink("/proc/self/exe");
+  }
+
+  ~PosixPlatform() override {
+    if (lock_fd_ >= 0) close(lock_fd_);
+  }
+
+  std::string CommandLine() override {
+    std::string all;
+    File f(std::fopen("/proc/self/cmdline", "rb"));
+    if (!f) return all;
+    std::string raw;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) raw.append(buffer, n);
+    std::vector<std::string> args = Split(raw, '\0');
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i].empty() && i + 1 == args.size()) break;
+      if (!all.empty()) all += ' ';
+      all += args[i];
+    }
+    return all;
+  }
+
+  std::string ProgramDirectory() override { return DirectoryOf(executable_); }
+  char Separator() override { return '/'; }
+  std::string UtilityName() override { return "lmutil"; }
+  std::string BatchLineEnd() override { return "\n"; }
+
+  std::string GetEnv(const std::string& name) override {
+    const char* value = std::getenv(name.c_str());
+    return value ? value : "";
+  }
+
+  bool AcquireSingleInstance() override {
+    lock_fd_ = open(executable_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lock_fd_ < 0) return true;  // cannot tell; do not refuse to run
+    return flock(lock_fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+
+  void StopOtherCopies() override {
+    DIR* proc = opendir("/proc");
+    if (!proc) return;
+    const pid_t self = getpid();
+    while (dirent* entry = readdir(proc)) {
+      char* end;
+      long pid = std::strtol(entry->d_name, &end, 10);
+      if (*end != '\0' || pid <= 0 || pid == self) continue;
+      // Only processes running this very executable, never a name match.
+      if (ReadLink("/proc/" + std::string(entry->d_name) + "/exe") == executable_) {
+        kill(static_cast<pid_t>(pid), SIGTERM);
+      }
+    }
+    closedir(proc);
+  }
+
+  void ShowMessage(const std::string& text) override {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+  }
+
+  void Beep() override {
+    if (isatty(STDERR_FILENO)) (void)!write(STDERR_FILENO, "\a", 1);
+  }
+
+  void OpenDocument(const std::string& path) override {
+    if (GetEnv("DISPLAY").empty() && GetEnv("WAYLAND_DISPLAY").empty()) return;
+    // Twice forked, so the browser is nobody's child and leaves no zombie.
+    pid_t child = fork();
+    if (child == 0) {
+      PrepareChild();
+      if (fork() == 0) {
+        execlp("xdg-open", "xdg-open", path.c_str(), static_cast<char*>(nullptr));
+      }
+      _exit(0);
+    }
+    if (child > 0) waitpid(child, nullptr, 0);
+  }
+
+  void EnsureHiddenWindow() override {
+    if (!window_closed_) window_open_ = true;
+  }
+
+  void CloseHiddenWindow() override {
+    window_open_ = false;
+    window_closed_ = true;
+  }
+
+  void ProcessMessages() override {
+    if (TakeCloseRequest(std::chrono::milliseconds(0))) CloseHiddenWindow();
+  }
+
+  void RunMessageLoop() override {
+    while (window_open_) {
+      auto next = NextTimer();
+      auto wait = next == timers_.end()
+                      ? std::chrono::milliseconds(60000)
+                      : std::chrono::duration_cast<std::chrono::milliseconds>(next->second.due -
+                                                                              Clock::now());
+      if (TakeCloseRequest(wait)) {
+        CloseHiddenWindow();
+      } else if (next != timers_.end() && Clock::now() >= next->second.due) {
+        Fire(next->first);
+      }
+    }
+  }
+
+  uint32_t SetTimer(int32_t interval_ms, std::function<void()> callback) override {
+    uint32_t id = next_timer_id_++;
+    auto interval = std::chrono::milliseconds(interval_ms > 0 ? interval_ms : 0);
+    timers_[id] = Timer{interval, Clock::now() + interval, std::move(callback)};
+    return id;
+  }
+
+  void KillTimer(uint32_t id) override { timers_.erase(id); }
+
+  DateTime Now() override {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  }
+
+  std::string ShortDate(const DateTime& when) const override {
+    return Format(when, IsoLocale() ? "%Y-%m-%d" : nl_langinfo(D_FMT));
+  }
+
+  std::string LongTime(const DateTime& when) const override {
+    return Format(when, IsoLocale() ? "%H:%M:%S" : nl_langinfo(T_FMT));
+  }
+
+  std::optional<std::string> ReadFile(const std::string& path) override {
+    return ReadFileFrom(path, 0);
+  }
+
+  std::optional<std::string> ReadFileFrom(const std::string& path, uint64_t offset) override {
+    File f(std::fopen(Map(path).c_str(), "rb"));
+    if (!f) return std::nullopt;
+    if (offset > 0 && fseeko(f.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return std::nullopt;
+    std::string data;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) data.append(buffer, n);
+    if (std::ferror(f.get())) return std::nullopt;
+    return data;
+  }
+
+  std::optional<uint64_t> FileSize(const std::string& path) override {
+    struct stat st;
+    if (stat(Map(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+  Status WriteFile(const std::string& path, const std::string& data) override {
+    return Write(Map(path), data, "wb");
+  }
+
+  Status ReplaceFile(const std::string& path, const std::string& data) override {
+    std::string target = Map(path);
+    std::string temporary = target + ".tmp";
+    Status status = Write(temporary, data, "wb");
+    if (!status.ok()) return status;
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+      Status failure = Failure("cannot replace", path);
+      std::remove(temporary.c_str());
+      return failure;
+    }
+    return Status::Ok();
+  }
+
+  Status AppendFile(const std::string& path, const std::string& data) override {
+    return Write(Map(path), data, "ab");
+  }
+
+  Status CopyFile(const std::string& from, const std::string& to) override {
+    std::optional<std::string> data = ReadFile(from);
+    if (!data) return Failure("cannot read", from);
+    return WriteFile(to, *data);
+  }
+
+  bool FileExists(const std::string& path) override {
+    struct stat st;
+    return stat(Map(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+
+  bool DirectoryExists(const std::string& path) override {
+    struct stat st;
+    return stat(Map(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  Status CreateDirectory(const std::string& path) override {
+    if (mkdir(Map(path).c_str(), 0777) != 0) return Failure("cannot create", path);
+    return Status::Ok();
+  }
+
+  bool CanListDirectory(const std::string& path) override {
+    DIR* dir = opendir(Map(path).c_str());
+    if (!dir) return false;
+    closedir(dir);
+    return true;
+  }
+
+  Status ChangeDirectory(const std::string& path) override {
+    if (chdir(Map(path).c_str()) != 0) return Failure("cannot change to", path);
+    return Status::Ok();
+  }
+
+  void SetUncRoot(const std::string& root) override { unc_root_ = root; }
+
+  std::optional<uint64_t> StartBatchFile(const std::string& path) override {
+    std::string mapped = Map(path);
+    pid_t pid = fork();
+    if (pid < 0) return std::nullopt;
+    if (pid == 0) {
+      PrepareChild();
+      execl("/bin/sh", "sh", mapped.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return static_cast<uint64_t>(pid);
+  }
+
+  bool IsRunning(uint64_t token) override {
+    int status;
+    pid_t pid = static_cast<pid_t>(token);
+    pid_t result = waitpid(pid, &status, WNOHANG);
+    return result == 0;  // still running; ended, reaped or unknown otherwise
+  }
+
+  bool SocketsStart() override { return true; }
+  void SocketsStop() override {}
+
+  uint32_t InetAddr(const std::string& text) override { return inet_addr(text.c_str()); }
+
+  std::optional<std::string> HostByAddr(uint32_t address) override {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = address;
+    char host[NI_MAXHOST];
+    if (getnameinfo(reinterpret_cast<sockaddr*>(&sa), sizeof sa, host, sizeof host, nullptr, 0,
+                    NI_NAMEREQD) != 0) {
+      return std::nullopt;
+    }
+    return std::string(host);
+  }
+
+ private:
+  struct Timer {
+    std::chrono::milliseconds interval;
+    Clock::time_point due;
+    std::function<void()> callback;
+  };
+
+  std::map<uint32_t, Timer>::iterator NextTimer() {
+    auto next = timers_.end();
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+      if (next == timers_.end() || it->second.due < next->second.due) next = it;
+    }
+    return next;
+  }
+
+  void Fire(uint32_t id) {
+    std::function<void()> callback = timers_[id].callback;  // it may kill its own timer
+    callback();
+    auto again = timers_.find(id);
+    if (again != timers_.end()) again->second.due = Clock::now() + again->second.interval;
+  }
+
+  // Waits up to `wait` for a close request; true when one came.
+  bool TakeCloseRequest(std::chrono::milliseconds wait) {
+    if (wait.count() < 0) wait = std::chrono::milliseconds(0);
+    sigset_t set = CloseSignals();
+    timespec timeout{static_cast<time_t>(wait.count() / 1000),
+                     static_cast<long>(wait.count() % 1000) * 1000000L};
+    return sigtimedwait(&set, nullptr, &timeout) > 0;
+  }
+
+  static bool IsoLocale() {
+    const char* name = std::setlocale(LC_TIME, nullptr);
+    std::string locale = name ? name : "C";
+    return locale == "C" || locale == "POSIX" || locale == "C.UTF-8" || locale == "C.utf8";
+  }
+
+  static std::string Format(const DateTime& when, const char* pattern) {
+    std::tm tm{};
+    tm.tm_year = when.year - 1900;
+    tm.tm_mon = when.month - 1;
+    tm.tm_mday = when.day;
+    tm.tm_hour = when.hour;
+    tm.tm_min = when.minute;
+    tm.tm_sec = when.second;
+    tm.tm_wday = static_cast<int>((DaysFromCivil(when.year, when.month, when.day) % 7 + 11) % 7);
+    char buffer[128];
+    size_t n = std::strftime(buffer, sizeof buffer, pattern, &tm);
+    return std::string(buffer, n);
+  }
+
+  static Status Write(const std::string& path, const std::string& data, const char* mode) {
+    File f(std::fopen(path.c_str(), mode));
+    if (!f) return Failure("cannot write", path);
+    if (std::fwrite(data.data(), 1, data.size(), f.get()) != data.size()) {
+      return Failure("cannot write", path);
+    }
+    FILE* raw = f.release();
+    if (std::fclose(raw) != 0) return Failure("cannot write", path);
+    return Status::Ok();
+  }
+
+  // A UNC path \\server\share\rest becomes <UncRoot>/server/share/rest,
+  // each component matched without regard to letter case as Windows would.
+  // Other paths are used as they are.
+  std::string Map(const std::string& path) const {
+    if (path.size() < 2 || path[0] != '\\' || path[1] != '\\') return path;
+    std::string mapped = unc_root_.empty() ? "/" : unc_root_;
+    for (const std::string& part : Split(path.substr(2), '\\')) {
+      if (part.empty()) continue;  // "\\server\\c$" holds an empty component
+      std::string name = MatchNoCase(mapped, part);
+      mapped += (mapped.back() == '/' ? "" : "/") + name;
+    }
+    if (path.back() == '\\') mapped += '/';
+    return mapped;
+  }
+
+  std::string executable_;
+  std::string unc_root_ = "/mnt";
+  int lock_fd_ = -1;
+  bool window_open_ = false;
+  bool window_closed_ = false;
+  std::map<uint32_t, Timer> timers_;
+  uint32_t next_timer_id_ = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> CreatePlatform() { return std::make_unique<PosixPlatform>(); }
+
+}  // namespace quorin

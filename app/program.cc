@@ -1,0 +1,99 @@
+#include "app/program.h"
+
+#include "app/support_files.h"
+#include "query/query_batch.h"
+#include "text/text.h"
+
+namespace quorin {
+
+int Program::Run() {
+  if (std::optional<int> exit_code = StartUp()) return *exit_code;
+  platform_.RunMessageLoop();
+  return 0;
+}
+
+std::optional<int> Program::StartUp() {
+  // "stop", "-stop", "/Stop" and longer words holding it all count.
+  if (Contains(ToUpper(platform_.CommandLine()), "STOP")) {
+    platform_.StopOtherCopies();
+    platform_.ShowMessage("Quorin Ended");
+    return 0;
+  }
+  if (!platform_.AcquireSingleInstance()) {
+    platform_.ShowMessage("Quorin already running");
+    return 1;
+  }
+  Status status = StartCycle();
+  if (!status.ok()) {
+    platform_.ShowMessage("Quorin cannot start: " + status.message());
+    return 1;
+  }
+  // From here on nothing stops the start: the cycle is armed.
+  CopyInitialUsersPage(platform_, config_);
+  CopySupportFiles(platform_, config_);
+  platform_.ProcessMessages();
+  platform_.OpenDocument(config_.UsersPage);
+  platform_.ProcessMessages();
+  return std::nullopt;
+}
+
+Status Program::StartCycle() {
+  Status status = ReadConfig(platform_, config_);
+  if (status.ok()) status = WriteQueryBatch(platform_, config_);
+  if (status.ok()) ArmQueryTimer(1000);
+  return status;
+}
+
+void Program::OnQueryTimer() {
+  // A query still running from the last cycle is left to finish; a second
+  // one would write into the same report file.
+  if (!QueryRunning()) query_ = RunQuery(platform_, config_);
+  StopTimer();
+  ArmReportTimer(config_.DelayMs);
+}
+
+void Program::OnReportTimer() {
+  // Stopped first, so a slow report step can never be entered twice.
+  StopTimer();
+  // A report the utility is still writing is half a report: keep the last
+  // pages and log until a complete one can be read.
+  if (!QueryRunning()) ProcessReport(platform_, config_, report_);
+  ArmRestartOrEnd();
+}
+
+void Program::OnRestartTimer() {
+  StopTimer();
+  // A cycle that cannot start (configuration missing or broken, batch file
+  // not writable) is tried again later with the values read so far, rather
+  // than leaving the pages stale for ever.
+  if (!StartCycle().ok()) ArmRestartOrEnd();
+}
+
+void Program::ArmRestartOrEnd() {
+  if (config_.IntervalMs > 0) {
+    ArmRestartTimer(config_.IntervalMs);
+  } else {
+    platform_.CloseHiddenWindow();
+  }
+}
+
+bool Program::QueryRunning() {
+  if (query_ && !platform_.IsRunning(*query_)) query_.reset();
+  return query_.has_value();
+}
+
+void Program::ArmQueryTimer(int32_t interval_ms) {
+  timer_id_ = platform_.SetTimer(interval_ms, [this] { OnQueryTimer(); });
+}
+
+void Program::ArmReportTimer(int32_t interval_ms) {
+  timer_id_ = platform_.SetTimer(interval_ms, [this] { OnReportTimer(); });
+}
+
+void Program::ArmRestartTimer(int32_t interval_ms) {
+  timer_id_ = platform_.SetTimer(interval_ms, [this] { OnRestartTimer(); });
+}
+
+void Program::StopTimer() { platform_.KillTimer(timer_id_); }
+
+}  // namespace quorin

@@ -1,0 +1,65 @@
+#ifndef QUORIN_APP_PROGRAM_H_
+#define QUORIN_APP_PROGRAM_H_
+
+#include <cstdint>
+#include <optional>
+
+#include "app/config.h"
+#include "platform/platform.h"
+#include "platform/status.h"
+#include "report/report_reader.h"
+
+namespace quorin {
+
+// The running program: start-up, the stop command, the single-instance rule
+// and the polling cycle of three timers, exactly one of which is armed at a
+// time:
+//
+//   StartCycle --1000 ms--> OnQueryTimer --DelayMs--> OnReportTimer
+//        ^                                                 |
+//        +---------------- OnRestartTimer <--IntervalMs----+
+//
+// With an Interval of 0 or less the report timer ends the program instead.
+class Program {
+ public:
+  explicit Program(Platform& platform) : platform_(platform) {}
+
+  // Starts the program and runs it until it is closed. Returns the exit code.
+  int Run();
+
+  // The start routine. Returns the exit code when the process is to end now
+  // (STOP given, another copy running, or the first cycle could not start);
+  // empty when the cycle is armed and the message loop should run.
+  std::optional<int> StartUp();
+
+  // Re-reads the configuration, rewrites the batch file and arms the query
+  // timer. Fails, arming nothing, when either step fails.
+  Status StartCycle();
+
+  void OnQueryTimer();
+  void OnReportTimer();
+  void OnRestartTimer();
+
+  const Config& config() const { return config_; }
+  const ReportState& report_state() const { return report_; }
+  uint32_t TimerId() const { return timer_id_; }
+
+ private:
+  void ArmQueryTimer(int32_t interval_ms);
+  void ArmReportTimer(int32_t interval_ms);
+  void ArmRestartTimer(int32_t interval_ms);
+  void StopTimer();
+  bool QueryRunning();
+  // Arms the next restart, or ends the program when the interval is 0 or less.
+  void ArmRestartOrEnd();
+
+  Platform& platform_;
+  Config config_;
+  ReportState report_;
+  uint32_t timer_id_ = 0;
+  std::optional<uint64_t> query_;  // the last query started, until it ends
+};
+
+}  // namespace quorin
+
+#endif  // QUORIN_APP_PROGRAM_H_

@@ -1,0 +1,196 @@
+#include "app/program.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/fake_platform.h"
+
+namespace quorin {
+namespace {
+
+const char kIni[] = "C:\\Quorin\\Quorin.ini";
+const char kSupport[][16] = {"mnu_arrow.gif", "mnu_blank.gif",   "mnu_radaz.css",
+                             "Quorin_Help.htm", "sl01.png", "sl02.png"};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() {
+    platform_.MakeDirectories("C:\\Web");
+    platform_.files[kIni] = "Delay: 2\r\nInterval: 60\r\nSound: 0\r\nHtmlPath: C:\\Web\r\n";
+    platform_.files["C:\\Quorin\\Quorin-Users.htm"] = "waiting";
+    for (const char* name : kSupport) platform_.files[std::string("C:\\Quorin\\") + name] = name;
+  }
+
+  // Fires the armed timer and checks that exactly one timer is armed after
+  // it, the one TimerId names (unless the program ended).
+  void Fire() {
+    ASSERT_EQ(platform_.ArmedTimers(), 1u);
+    ASSERT_TRUE(platform_.FireNextTimer());
+    if (!platform_.window_closed) {
+      ASSERT_EQ(platform_.ArmedTimers(), 1u);
+      EXPECT_EQ(platform_.timers.begin()->first, program_.TimerId());
+    }
+  }
+
+  // The query process of the last start ends.
+  void QueryEnds() { platform_.running.clear(); }
+
+  FakePlatform platform_;
+  Program program_{platform_};
+};
+
+TEST_F(ProgramTest, AnyCommandLineHoldingStopStopsTheOtherCopies) {
+  for (const char* line : {"stop", "-stop", "/Stop", "nonstopper", "a STOP b"}) {
+    SCOPED_TRACE(line);
+    FakePlatform platform;
+    platform.command_line = line;
+    platform.another_copy_running = true;  // STOP is tested first
+    Program program(platform);
+    EXPECT_EQ(program.StartUp(), 0);
+    EXPECT_EQ(platform.stop_requests, 1);
+    EXPECT_EQ(platform.messages, std::vector<std::string>{"Quorin Ended"});
+    EXPECT_EQ(platform.ArmedTimers(), 0u);
+  }
+}
+
+TEST_F(ProgramTest, ASecondCopyIsRefusedAndLeavesTheFirstAlone) {
+  platform_.another_copy_running = true;
+  EXPECT_EQ(program_.StartUp(), 1);
+  EXPECT_EQ(platform_.messages, std::vector<std::string>{"Quorin already running"});
+  EXPECT_EQ(platform_.stop_requests, 0);
+  EXPECT_EQ(platform_.ArmedTimers(), 0u);
+}
+
+TEST_F(ProgramTest, AStartThatCannotBeginItsCycleEndsWithAMessageNamingTheProblem) {
+  struct Case {
+    const char* ini;  // nullptr: no file
+    const char* named;
+  } cases[] = {{nullptr, "Quorin.ini was not found"},
+               {"HtmlPath: C:\\Missing\r\n", "HTML directory C:\\Missing\\ does not exist"},
+               {"Interval: 99999999\r\n", "\"Interval:\" is out of range"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    FakePlatform platform;
+    if (c.ini) platform.files[kIni] = c.ini;
+    Program program(platform);
+    EXPECT_EQ(program.StartUp(), 1);
+    ASSERT_EQ(platform.messages.size(), 1u);
+    EXPECT_NE(platform.messages[0].find(c.named), std::string::npos) << platform.messages[0];
+    EXPECT_EQ(platform.ArmedTimers(), 0u);
+    EXPECT_TRUE(platform.opened.empty());
+  }
+}
+
+TEST_F(ProgramTest, AStartCopiesTheSupportFilesAndOpensTheUsersPage) {
+  EXPECT_FALSE(program_.StartUp().has_value());
+  EXPECT_EQ(platform_.files["C:\\Web\\Quorin-Users.htm"], "waiting");
+  for (const char* name : kSupport) EXPECT_EQ(platform_.files[std::string("C:\\Web\\") + name], name);
+  EXPECT_EQ(platform_.opened, std::vector<std::string>{"C:\\Web\\Quorin-Users.htm"});
+  EXPECT_EQ(platform_.timer_intervals, std::vector<int32_t>{1000});
+  EXPECT_EQ(platform_.files["C:\\Web\\Quorin.bat"].substr(0, 24), "\"C:\\Quorin\\lmutil.exe\" l");
+}
+
+TEST_F(ProgramTest, MissingSupportFilesDoNotStopTheStart) {
+  platform_.files.erase("C:\\Quorin\\Quorin-Users.htm");
+  platform_.files.erase("C:\\Quorin\\mnu_arrow.gif");
+  EXPECT_FALSE(program_.StartUp().has_value());
+  EXPECT_EQ(platform_.files.count("C:\\Web\\sl02.png"), 1u);
+  EXPECT_EQ(platform_.opened, std::vector<std::string>{"C:\\Web\\Quorin-Users.htm"});
+}
+
+TEST_F(ProgramTest, TheCycleRunsQueryReportRestartWithOneTimerArmedAtATime) {
+  ASSERT_FALSE(program_.StartUp().has_value());
+  Fire();  // query
+  EXPECT_EQ(platform_.started, std::vector<std::string>{"C:\\Web\\Quorin.bat"});
+  QueryEnds();
+  Fire();  // report
+  EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin-Servers.htm"), 1u);
+  Fire();  // restart
+  Fire();  // query again
+  EXPECT_EQ(platform_.started.size(), 2u);
+  EXPECT_EQ(platform_.timer_intervals, (std::vector<int32_t>{1000, 2000, 60000, 1000, 2000}));
+}
+
+TEST_F(ProgramTest, AnIntervalOfZeroRunsOneCycleAndEnds) {
+  platform_.files[kIni] = "Delay: 1\r\nInterval: 0\r\nHtmlPath: C:\\Web\r\n";
+  ASSERT_FALSE(program_.StartUp().has_value());
+  Fire();
+  QueryEnds();
+  Fire();
+  EXPECT_TRUE(platform_.window_closed);
+  EXPECT_EQ(platform_.ArmedTimers(), 0u);
+  EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin-Users.htm"), 1u);
+}
+
+TEST_F(ProgramTest, AChangedDelayTakesEffectAtTheNextCycle) {
+  ASSERT_FALSE(program_.StartUp().has_value());
+  Fire();
+  platform_.files[kIni] = "Delay: 5\r\nInterval: 60\r\nHtmlPath: C:\\Web\r\n";
+  QueryEnds();
+  Fire();
+  Fire();
+  Fire();
+  EXPECT_EQ(platform_.timer_intervals, (std::vector<int32_t>{1000, 2000, 60000, 1000, 5000}));
+}
+
+TEST_F(ProgramTest, AFailedRestartIsRetriedAfterTheIntervalWithTheValuesReadSoFar) {
+  ASSERT_FALSE(program_.StartUp().has_value());
+  Fire();
+  QueryEnds();
+  Fire();
+  platform_.files.erase(kIni);
+  Fire();  // restart fails: tried again an interval later
+  EXPECT_EQ(platform_.timer_intervals.back(), 60000);
+  platform_.files[kIni] = "Delay: 1\r\nInterval: 0\r\nSound: 7 \r\nInterval: 1e10\r\n";
+  Fire();  // fails part-way: Interval 0 was read, so the program ends
+  EXPECT_TRUE(platform_.window_closed);
+}
+
+TEST_F(ProgramTest, ARestoredConfigurationResumesTheCycle) {
+  ASSERT_FALSE(program_.StartUp().has_value());
+  Fire();
+  QueryEnds();
+  Fire();
+  std::string ini = platform_.files[kIni];
+  platform_.files.erase(kIni);
+  Fire();
+  platform_.files[kIni] = ini;
+  Fire();  // restart succeeds
+  Fire();  // and the query runs
+  EXPECT_EQ(platform_.started.size(), 2u);
+}
+
+TEST_F(ProgramTest, AReportStillBeingWrittenIsNotRead) {
+  ASSERT_FALSE(program_.StartUp().has_value());
+  Fire();  // the query starts and is still running at report time
+  Fire();
+  EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin-Servers.htm"), 0u);
+  EXPECT_EQ(platform_.timer_intervals.back(), 60000);  // the cycle goes on
+  Fire();
+  Fire();  // the next query is not started while the first still runs
+  EXPECT_EQ(platform_.started.size(), 1u);
+  QueryEnds();
+  Fire();
+  EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin-Servers.htm"), 1u);
+}
+
+TEST_F(ProgramTest, AQueryThatCannotStartIsSkippedAndTheCycleGoesOn) {
+  platform_.start_fails = true;
+  ASSERT_FALSE(program_.StartUp().has_value());
+  Fire();
+  EXPECT_EQ(platform_.timer_intervals.back(), 2000);
+  Fire();
+  EXPECT_EQ(platform_.timer_intervals.back(), 60000);
+}
+
+TEST_F(ProgramTest, SoundBeepsOnceAtTheQueryAndOnceAtTheReport) {
+  platform_.files[kIni] = "Delay: 1\r\nInterval: 60\r\nSound: 1\r\nHtmlPath: C:\\Web\r\n";
+  ASSERT_FALSE(program_.StartUp().has_value());
+  Fire();
+  EXPECT_EQ(platform_.beeps, 1);
+  QueryEnds();
+  Fire();
+  EXPECT_EQ(platform_.beeps, 2);
+}
+
+}  // namespace
+}  // namespace quorin
