@@ -1,0 +1,100 @@
+#include "text/text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace quorin {
+namespace {
+
+TEST(NumericValue, ReadsTheLeadingNumber) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"", 0},           {"abc", 0},          {" 27000@licsrv1", 27000}, {"5/12", 5},
+      {"7200)", 7200},   {"-2.5x", -2.5},     {"+3", 3},                 {"1.2.3", 1.2},
+      {"1 2\t3\n4", 1234}, {".5", 0.5},       {"1e3", 1000},             {"1E-2", 0.01},
+      {"2e", 2},         {"&H1F", 31},        {"&h ff", 255},            {"&O17", 15},
+      {"&X1", 0},        {"- 4", -4},         {"1,5", 1},                {"12abc34", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value);
+  }
+}
+
+TEST(NumericValue, HugeNumbersStayFinite) {
+  EXPECT_TRUE(std::isinf(NumericValue("1e999")));
+  EXPECT_GT(NumericValue(std::string(1000, '9')), 1e300);
+  EXPECT_FALSE(RoundToInt32(NumericValue("1e999")).has_value());
+}
+
+TEST(Rounding, HalvesGoToTheEvenNeighbourAndRangesAreChecked) {
+  EXPECT_EQ(RoundToInt32(2.5), 2);
+  EXPECT_EQ(RoundToInt32(3.5), 4);
+  EXPECT_EQ(RoundToInt32(-2.5), -2);
+  EXPECT_EQ(RoundToInt32(2147483647.0), 2147483647);
+  EXPECT_FALSE(RoundToInt32(2147483648.0).has_value());
+  EXPECT_EQ(RoundToInt16(32767.4), 32767);
+  EXPECT_FALSE(RoundToInt16(32767.5).has_value());
+  EXPECT_EQ(RoundToInt16(-32768), -32768);
+  EXPECT_FALSE(RoundToInt16(std::nan("")).has_value());
+}
+
+TEST(Find, CountsFromOneAndGivesZeroWhenAbsent) {
+  EXPECT_EQ(Find("abcabc", "c"), 3u);
+  EXPECT_EQ(Find("abcabc", "c", 4), 6u);
+  EXPECT_EQ(Find("abcabc", "x"), 0u);
+  EXPECT_EQ(Find("abc", "", 2), 2u);
+  EXPECT_EQ(Find("abc", "c", 9), 0u);
+  EXPECT_EQ(FindNoCase("a Acquired b", "ACQUIRED"), 3u);
+  EXPECT_EQ(FindNoCase("ab", "abc"), 0u);
+}
+
+TEST(Cuts, FailOnNegativeLengthAndGiveEmptyBeyondTheEnd) {
+  EXPECT_EQ(Left("abc", 2), "ab");
+  EXPECT_EQ(Left("abc", 9), "abc");
+  EXPECT_FALSE(Left("abc", -1).has_value());
+  EXPECT_EQ(Mid("abcdef", 2, 3), "bcd");
+  EXPECT_EQ(Mid("abc", 7, 1), "");
+  EXPECT_FALSE(Mid("abc", 1, -1).has_value());
+  EXPECT_EQ(MidToEnd("abc", 2), "bc");
+  EXPECT_EQ(MidToEnd("abc", 4), "");
+  EXPECT_FALSE(MidToEnd("abc", 0).has_value());
+}
+
+TEST(Tokens, TrimBlanksAndTabsAtTheEndsAndCutAtEverySingleBlank) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Tokens("  a b  c "), (V{"a", "b", "", "c"}));
+  EXPECT_EQ(Tokens("\tuser host\t"), (V{"user", "host"}));
+  EXPECT_EQ(Tokens("a\tb c"), (V{"a\tb", "c"}));
+  EXPECT_EQ(Tokens(""), (V{""}));
+  EXPECT_EQ(Tokens("   "), (V{""}));
+}
+
+TEST(SplitLines, EndsLinesAtCrLfLoneCrAndLoneLf) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(SplitLines("a\r\nb\rc\nd"), (V{"a", "b", "c", "d"}));
+  EXPECT_EQ(SplitLines("a\r\n\r\nb\r\n"), (V{"a", "", "b"}));
+  EXPECT_EQ(SplitLines("a\n\rb"), (V{"a", "", "b"}));
+  EXPECT_TRUE(SplitLines("").empty());
+}
+
+TEST(Replace, WorksLeftToRightAndOptionallyWithoutCase) {
+  EXPECT_EQ(RemoveAll("a::b:", ":"), "ab");
+  EXPECT_EQ(ReplaceAll("aaa", "aa", "b"), "ba");
+  EXPECT_EQ(ReplaceAllNoCase("%appdata%\\x\\%AppData%", "%APPDATA%", "C:"), "C:\\x\\C:");
+  EXPECT_EQ(TrimBlanks("  a b  "), "a b");
+  EXPECT_EQ(TrimBlanks("\ta\t"), "\ta\t");
+  EXPECT_EQ(ToUpper("licsrv1\xe9"), "LICSRV1\xe9");
+}
+
+TEST(HtmlEscape, MakesMarkupCharactersInert) {
+  EXPECT_EQ(HtmlEscape("<script>\"a\" & b</script>"),
+            "&lt;script&gt;&quot;a&quot; &amp; b&lt;/script&gt;");
+  EXPECT_EQ(HtmlEscape("plain \x99"), "plain \x99");
+}
+
+}  // namespace
+}  // namespace quorin
