@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs Quorin for one cycle (Interval 0) in demo/, a program directory of its
+# own with the stand-in status utility printing a bundled sample report, and
+# tells where the pages are.
+set -euo pipefail
+build="${1:-build/native}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+demo="$root/demo"
+rm -rf "$demo"
+mkdir -p "$demo/html"
+cp "$build/Quorin" "$build/tools/lmutil" "$demo/"
+for f in Quorin-Users.htm mnu_arrow.gif mnu_blank.gif mnu_radaz.css Quorin_Help.htm sl01.png sl02.png; do
+  cp "$root/data/$f" "$demo/"
+done
+cp "$root/tools/demo/lmstat-report.txt" "$demo/lmutil-report.txt"
+printf 'Delay: 2\r\nInterval: 0\r\nSound: 0\r\nServers: 27000@licsrv1,27000@licsrv2\r\nHtmlPath: %s\r\n' \
+  "$demo/html" > "$demo/Quorin.ini"
+echo "Running one Quorin cycle in $demo ..."
+(cd "$demo" && ./Quorin)
+echo
+echo "The pages are in $demo/html:"
+ls "$demo/html"
+echo
+echo "Open file://$demo/html/Quorin-Users.htm in a browser."
