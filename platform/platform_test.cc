@@ -1,0 +1,514 @@
+// The contract of the platform seam, run against the real platform of this
+// build (Win32 under Wine, or POSIX) and against the fake with either
+// separator, so that the fake cannot drift from what the program meets on
+// a real system. Cases only a real system can show have their own tests at
+// the end.
+
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/fake_platform.h"
+
+namespace quorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A platform under test with an empty scratch directory of its own.
+class Subject {
+ public:
+  virtual ~Subject() = default;
+  virtual Platform& platform() = 0;
+  // An existing, empty directory, without a trailing separator.
+  virtual std::string root() const = 0;
+};
+
+// The real platform with a fresh directory in the system's temp directory
+// (its name holds a blank, as program directories often do). The directory
+// is removed afterwards and the current directory restored.
+class RealSubject : public Subject {
+ public:
+  RealSubject() : platform_(CreatePlatform()) {
+    std::error_code error;
+    original_directory_ = fs::current_path(error);
+    std::random_device random;
+    do {
+      scratch_ = fs::temp_directory_path(error) / ("quorin contract " + std::to_string(random()));
+    } while (!fs::create_directory(scratch_, error) && !error);
+  }
+  ~RealSubject() override {
+    std::error_code error;
+    fs::current_path(original_directory_, error);
+    fs::remove_all(scratch_, error);
+  }
+
+  Platform& platform() override { return *platform_; }
+  std::string root() const override { return scratch_.string(); }
+
+ private:
+  std::unique_ptr<Platform> platform_;
+  fs::path original_directory_;
+  fs::path scratch_;
+};
+
+// The fake with an in-memory directory that exists.
+class FakeSubject : public Subject {
+ public:
+  explicit FakeSubject(char separator)
+      : platform_(separator),
+        root_(separator == '\\' ? "C:\\Temp\\quorin contract" : "/tmp/quorin contract") {
+    platform_.MakeDirectories(root_);
+  }
+
+  Platform& platform() override { return platform_; }
+  std::string root() const override { return root_; }
+
+ private:
+  FakePlatform platform_;
+  std::string root_;
+};
+
+struct SubjectKind {
+  const char* name;
+  std::unique_ptr<Subject> (*make)();
+};
+
+const SubjectKind kSubjects[] = {
+    {"Real", [] { return std::unique_ptr<Subject>(new RealSubject()); }},
+    {"FakeBackslash", [] { return std::unique_ptr<Subject>(new FakeSubject('\\')); }},
+    {"FakeSlash", [] { return std::unique_ptr<Subject>(new FakeSubject('/')); }},
+};
+
+// The bytes of an IPv4 address as they lie in memory.
+std::vector<int> MemoryBytes(uint32_t address) {
+  unsigned char bytes[4];
+  std::memcpy(bytes, &address, 4);
+  return {bytes[0], bytes[1], bytes[2], bytes[3]};
+}
+
+class PlatformContract : public ::testing::TestWithParam<SubjectKind> {
+ protected:
+  void SetUp() override {
+    subject_ = GetParam().make();
+    ASSERT_TRUE(platform().DirectoryExists(root())) << root();
+  }
+
+  Platform& platform() { return subject_->platform(); }
+  std::string root() const { return subject_->root(); }
+  // `name` inside the scratch directory.
+  std::string In(const std::string& name) { return Join(root(), name); }
+  std::string Join(const std::string& directory, const std::string& name) {
+    return directory + platform().Separator() + name;
+  }
+
+ private:
+  std::unique_ptr<Subject> subject_;
+};
+
+// ---- The process ----
+
+TEST_P(PlatformContract, SeparatorGoesWithUtilityNameAndBatchLineEnd) {
+  if (platform().Separator() == '\\') {
+    EXPECT_EQ(platform().UtilityName(), "lmutil.exe");
+    EXPECT_EQ(platform().BatchLineEnd(), "\r\n");
+  } else {
+    EXPECT_EQ(platform().Separator(), '/');
+    EXPECT_EQ(platform().UtilityName(), "lmutil");
+    EXPECT_EQ(platform().BatchLineEnd(), "\n");
+  }
+}
+
+TEST_P(PlatformContract, UnsetEnvironmentVariableIsEmpty) {
+  EXPECT_EQ(platform().GetEnv("QUORIN_CONTRACT_SURELY_UNSET"), "");
+}
+
+// ---- Files ----
+
+TEST_P(PlatformContract, WriteFileKeepsEveryByte) {
+  const std::string data("CR LF\r\nLF\nCR\rNUL\0high\xff\x80", 27);
+  std::string path = In("bytes.txt");
+  ASSERT_TRUE(platform().WriteFile(path, data).ok());
+  EXPECT_EQ(platform().ReadFile(path), data);
+  EXPECT_EQ(platform().FileSize(path), data.size());
+  EXPECT_TRUE(platform().FileExists(path));
+  EXPECT_FALSE(platform().DirectoryExists(path));
+}
+
+TEST_P(PlatformContract, WriteFileReplacesTheWholeFile) {
+  std::string path = In("page.htm");
+  ASSERT_TRUE(platform().WriteFile(path, "a long first version").ok());
+  ASSERT_TRUE(platform().WriteFile(path, "short").ok());
+  EXPECT_EQ(platform().ReadFile(path), "short");
+  ASSERT_TRUE(platform().WriteFile(path, "").ok());
+  EXPECT_EQ(platform().ReadFile(path), "");
+  EXPECT_EQ(platform().FileSize(path), 0u);
+}
+
+TEST_P(PlatformContract, MissingFilesAndDirectoriesReadAsNothing) {
+  for (const std::string& path : {In("missing.txt"), root()}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(platform().ReadFile(path), std::nullopt);
+    EXPECT_EQ(platform().ReadFileFrom(path, 0), std::nullopt);
+    EXPECT_EQ(platform().FileSize(path), std::nullopt);
+    EXPECT_FALSE(platform().FileExists(path));
+  }
+}
+
+TEST_P(PlatformContract, ReadFileFromReadsFromTheOffsetToTheEnd) {
+  std::string path = In("Quorin.txt");
+  ASSERT_TRUE(platform().WriteFile(path, "0123456789").ok());
+  struct Case {
+    uint64_t offset;
+    std::string rest;
+  };
+  for (const Case& c : {Case{0, "0123456789"}, Case{3, "3456789"}, Case{9, "9"}, Case{10, ""},
+                        Case{1000, ""}}) {
+    SCOPED_TRACE(c.offset);
+    EXPECT_EQ(platform().ReadFileFrom(path, c.offset), c.rest);
+  }
+}
+
+TEST_P(PlatformContract, AppendFileCreatesTheFileThenAppends) {
+  std::string path = In("z_Log_2026-05-12.log");
+  ASSERT_TRUE(platform().AppendFile(path, "first\r\n").ok());
+  ASSERT_TRUE(platform().AppendFile(path, "second\r\n").ok());
+  ASSERT_TRUE(platform().AppendFile(path, "").ok());
+  EXPECT_EQ(platform().ReadFile(path), "first\r\nsecond\r\n");
+}
+
+TEST_P(PlatformContract, ReplaceFileReplacesTheWholeFileAndLeavesNoTemporaryFile) {
+  std::string path = In("Quorin-Users.htm");
+  ASSERT_TRUE(platform().ReplaceFile(path, "a new page that is rather long").ok());
+  EXPECT_EQ(platform().ReadFile(path), "a new page that is rather long");
+  ASSERT_TRUE(platform().ReplaceFile(path, "shorter").ok());
+  EXPECT_EQ(platform().ReadFile(path), "shorter");
+  EXPECT_FALSE(platform().FileExists(path + ".tmp"));
+}
+
+TEST_P(PlatformContract, CopyFileCopiesAndReplacesTheTarget) {
+  std::string from = In("mnu_radaz.css");
+  std::string to = In("copy.css");
+  ASSERT_TRUE(platform().WriteFile(from, "body {}\r\n").ok());
+  ASSERT_TRUE(platform().WriteFile(to, "an older and longer copy").ok());
+  ASSERT_TRUE(platform().CopyFile(from, to).ok());
+  EXPECT_EQ(platform().ReadFile(to), "body {}\r\n");
+  EXPECT_EQ(platform().ReadFile(from), "body {}\r\n");
+}
+
+TEST_P(PlatformContract, CopyFileOfAMissingFileFailsAndNamesIt) {
+  Status status = platform().CopyFile(In("sl01.png"), In("copy.png"));
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("sl01.png"), std::string::npos) << status.message();
+  EXPECT_FALSE(platform().FileExists(In("copy.png")));
+}
+
+TEST_P(PlatformContract, WritesIntoAMissingDirectoryFailAndNameThePath) {
+  std::string source = In("source.txt");
+  ASSERT_TRUE(platform().WriteFile(source, "x").ok());
+  std::string path = Join(In("no such directory"), "Quorin.bat");
+  struct Case {
+    const char* what;
+    Status status;
+  };
+  for (const Case& c : {Case{"WriteFile", platform().WriteFile(path, "x")},
+                        Case{"ReplaceFile", platform().ReplaceFile(path, "x")},
+                        Case{"AppendFile", platform().AppendFile(path, "x")},
+                        Case{"CopyFile", platform().CopyFile(source, path)}}) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.status.ok());
+    EXPECT_NE(c.status.message().find("no such directory"), std::string::npos)
+        << c.status.message();
+  }
+  EXPECT_FALSE(platform().DirectoryExists(In("no such directory")));
+}
+
+// ---- Directories ----
+
+TEST_P(PlatformContract, CreatedDirectoryExistsWithAndWithoutTrailingSeparator) {
+  std::string html = In("html");
+  ASSERT_TRUE(platform().CreateDirectory(html).ok());
+  for (const std::string& path : {html, html + platform().Separator()}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(platform().DirectoryExists(path));
+    EXPECT_TRUE(platform().CanListDirectory(path));
+    EXPECT_FALSE(platform().FileExists(path));
+  }
+  EXPECT_TRUE(platform().WriteFile(Join(html, "Quorin.bat"), "exit").ok());
+}
+
+TEST_P(PlatformContract, CreateDirectoryAcceptsATrailingSeparator) {
+  std::string path = In("with separator");
+  ASSERT_TRUE(platform().CreateDirectory(path + platform().Separator()).ok());
+  EXPECT_TRUE(platform().DirectoryExists(path));
+}
+
+TEST_P(PlatformContract, CreateDirectoryNeedsItsParent) {
+  std::string parent = In("level1");
+  Status status = platform().CreateDirectory(Join(parent, "level2"));
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("level2"), std::string::npos) << status.message();
+  EXPECT_FALSE(platform().DirectoryExists(parent));
+}
+
+TEST_P(PlatformContract, MissingDirectoriesAndFilesAreNotListable) {
+  std::string file = In("a file");
+  ASSERT_TRUE(platform().WriteFile(file, "x").ok());
+  for (const std::string& path : {In("missing"), file}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(platform().DirectoryExists(path));
+    EXPECT_FALSE(platform().CanListDirectory(path));
+  }
+}
+
+TEST_P(PlatformContract, ChangeDirectoryAcceptsExistingDirectoriesOnly) {
+  EXPECT_TRUE(platform().ChangeDirectory(root()).ok());
+  EXPECT_TRUE(platform().ChangeDirectory(root() + platform().Separator()).ok());
+  Status status = platform().ChangeDirectory(In("gone"));
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("gone"), std::string::npos) << status.message();
+}
+
+// ---- The message loop and the timers ----
+
+TEST_P(PlatformContract, RunMessageLoopWithoutAWindowReturnsAtOnce) {
+  platform().RunMessageLoop();
+}
+
+TEST_P(PlatformContract, TimerThatClosesTheWindowEndsTheMessageLoop) {
+  platform().EnsureHiddenWindow();
+  platform().EnsureHiddenWindow();  // a second call keeps the one window
+  int fired = 0;
+  uint32_t id = 0;
+  id = platform().SetTimer(20, [&] {
+    ++fired;
+    platform().KillTimer(id);
+    platform().CloseHiddenWindow();
+  });
+  ASSERT_NE(id, 0u);
+  platform().RunMessageLoop();
+  EXPECT_EQ(fired, 1);
+}
+
+TEST_P(PlatformContract, TimerRepeatsUntilKilled) {
+  platform().EnsureHiddenWindow();
+  int fired = 0;
+  uint32_t id = 0;
+  id = platform().SetTimer(10, [&] {
+    if (++fired < 3) return;
+    platform().KillTimer(id);
+    platform().CloseHiddenWindow();
+  });
+  platform().RunMessageLoop();
+  EXPECT_EQ(fired, 3);
+}
+
+TEST_P(PlatformContract, KilledTimerNeverFires) {
+  platform().EnsureHiddenWindow();
+  int killed_fired = 0;
+  uint32_t killed = platform().SetTimer(1, [&] { ++killed_fired; });
+  platform().KillTimer(killed);
+  uint32_t closer = 0;
+  closer = platform().SetTimer(100, [&] {
+    platform().KillTimer(closer);
+    platform().CloseHiddenWindow();
+  });
+  EXPECT_NE(killed, closer);
+  platform().RunMessageLoop();
+  EXPECT_EQ(killed_fired, 0);
+}
+
+TEST_P(PlatformContract, ZeroAndNegativeIntervalsFire) {
+  platform().EnsureHiddenWindow();
+  std::vector<int32_t> fired;
+  uint32_t ids[2] = {0, 0};
+  const int32_t intervals[2] = {0, -5};
+  for (int i = 0; i < 2; ++i) {
+    ids[i] = platform().SetTimer(intervals[i], [&, i] {
+      fired.push_back(intervals[i]);
+      platform().KillTimer(ids[i]);
+      if (fired.size() == 2) platform().CloseHiddenWindow();
+    });
+    ASSERT_NE(ids[i], 0u);
+  }
+  platform().RunMessageLoop();
+  EXPECT_EQ(fired.size(), 2u);
+}
+
+// The program closes the window inside a callback and may process messages
+// before that callback returns; the loop must still end.
+TEST_P(PlatformContract, ProcessMessagesAfterClosingTheWindowKeepsTheLoopsEnd) {
+  platform().EnsureHiddenWindow();
+  uint32_t id = 0;
+  id = platform().SetTimer(0, [&] {
+    platform().KillTimer(id);
+    platform().CloseHiddenWindow();
+    platform().ProcessMessages();
+  });
+  platform().RunMessageLoop();
+}
+
+// ---- The clock and the locale ----
+
+TEST_P(PlatformContract, NowIsAPlausibleLocalTime) {
+  DateTime now = platform().Now();
+  EXPECT_GE(now.year, 2024);
+  EXPECT_LE(now.year, 2200);
+  EXPECT_GE(now.month, 1);
+  EXPECT_LE(now.month, 12);
+  EXPECT_GE(now.day, 1);
+  EXPECT_LE(now.day, 31);
+  EXPECT_LE(now.hour, 23);
+  EXPECT_LE(now.minute, 59);
+  EXPECT_LE(now.second, 59);
+}
+
+TEST_P(PlatformContract, ShortDateAndLongTimeShowTheirParts) {
+  DateTime when{2026, 5, 12, 10, 30, 45};
+  std::string date = platform().ShortDate(when);
+  std::string time = platform().LongTime(when);
+  EXPECT_NE(date.find("12"), std::string::npos) << date;
+  EXPECT_NE(date.find("26"), std::string::npos) << date;
+  EXPECT_NE(time.find("30"), std::string::npos) << time;
+  EXPECT_NE(time.find("45"), std::string::npos) << time;
+}
+
+// ---- Processes ----
+
+TEST_P(PlatformContract, UnknownProcessIsNotRunning) {
+  EXPECT_FALSE(platform().IsRunning(987654));
+}
+
+// ---- Name resolution ----
+
+TEST_P(PlatformContract, InetAddrGivesNetworkOrderOrAllBitsSet) {
+  struct Case {
+    const char* text;
+    std::vector<int> bytes;
+  };
+  const std::vector<int> none = {255, 255, 255, 255};
+  for (const Case& c : {Case{"127.0.0.1", {127, 0, 0, 1}}, Case{"192.168.10.20", {192, 168, 10, 20}},
+                        Case{"255.255.255.255", none}, Case{"----", none}, Case{"***", none},
+                        Case{"1.2.3.256", none}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(MemoryBytes(platform().InetAddr(c.text)), c.bytes);
+  }
+  EXPECT_EQ(platform().InetAddr("----"), 0xFFFFFFFFu);
+}
+
+TEST_P(PlatformContract, SocketsStartAndStopNest) {
+  ASSERT_TRUE(platform().SocketsStart());
+  ASSERT_TRUE(platform().SocketsStart());
+  platform().SocketsStop();
+  platform().SocketsStop();
+  ASSERT_TRUE(platform().SocketsStart());
+  platform().SocketsStop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, PlatformContract, ::testing::ValuesIn(kSubjects),
+                         [](const ::testing::TestParamInfo<SubjectKind>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// ---- What only the real platform can show ----
+
+class RealPlatform : public ::testing::Test {
+ protected:
+  Platform& platform() { return subject_.platform(); }
+  std::string In(const std::string& name) {
+    return subject_.root() + platform().Separator() + name;
+  }
+
+  // Polls until the process has ended; false when it runs on after a minute.
+  bool WaitUntilEnded(uint64_t token) {
+    for (int i = 0; i < 6000; ++i) {
+      if (!platform().IsRunning(token)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  // A batch file that waits until the file `go` exists, then writes `done`.
+  std::string WaitingBatchFile() {
+    std::string go = In("go");
+    std::string done = In("done");
+    if (platform().Separator() == '\\') {
+      return "@echo off\r\n:wait\r\nif not exist \"" + go + "\" goto wait\r\necho done> \"" + done +
+             "\"\r\nexit\r\n";
+    }
+    return "while [ ! -f '" + go + "' ]; do sleep 0.05; done\necho done > '" + done + "'\nexit\n";
+  }
+
+  RealSubject subject_;
+};
+
+TEST_F(RealPlatform, ProgramDirectoryExistsWithoutTrailingSeparator) {
+  std::string directory = platform().ProgramDirectory();
+  ASSERT_FALSE(directory.empty());
+  EXPECT_NE(directory.back(), platform().Separator());
+  EXPECT_TRUE(platform().DirectoryExists(directory)) << directory;
+}
+
+TEST_F(RealPlatform, GetEnvReadsTheEnvironment) {
+  EXPECT_FALSE(platform().GetEnv("PATH").empty());
+}
+
+TEST_F(RealPlatform, SecondSingleInstanceClaimIsRefused) {
+  ASSERT_TRUE(platform().AcquireSingleInstance());
+  std::unique_ptr<Platform> second_copy = CreatePlatform();
+  EXPECT_FALSE(second_copy->AcquireSingleInstance());
+}
+
+TEST_F(RealPlatform, StartBatchFileRunsWithoutWaitingAndEnds) {
+  std::string batch = In("Quorin.bat");
+  ASSERT_TRUE(platform().WriteFile(batch, WaitingBatchFile()).ok());
+  std::optional<uint64_t> token = platform().StartBatchFile(batch);
+  ASSERT_TRUE(token.has_value());
+  // It cannot end before `go` exists.
+  EXPECT_TRUE(platform().IsRunning(*token));
+  ASSERT_TRUE(platform().WriteFile(In("go"), "").ok());
+  ASSERT_TRUE(WaitUntilEnded(*token));
+  EXPECT_TRUE(platform().FileExists(In("done")));
+  EXPECT_FALSE(platform().IsRunning(*token));
+}
+
+TEST_F(RealPlatform, ChangeDirectoryMakesRelativePathsLandThere) {
+  ASSERT_TRUE(platform().ChangeDirectory(subject_.root() + platform().Separator()).ok());
+  ASSERT_TRUE(platform().WriteFile("relative.txt", "here").ok());
+  EXPECT_EQ(platform().ReadFile(In("relative.txt")), "here");
+}
+
+TEST_F(RealPlatform, HostByAddrNamesTheLoopbackAddress) {
+  ASSERT_TRUE(platform().SocketsStart());
+  std::optional<std::string> name = platform().HostByAddr(platform().InetAddr("127.0.0.1"));
+  platform().SocketsStop();
+  ASSERT_TRUE(name.has_value());
+  EXPECT_FALSE(name->empty());
+}
+
+#ifdef _WIN32
+// Without a display, the end-to-end tests read the program's messages from
+// the file that QUORIN_MESSAGE_FILE names.
+TEST_F(RealPlatform, ShowMessageAppendsToTheMessageFileWhenSet) {
+  std::string file = In("messages.txt");
+  ASSERT_EQ(_putenv(("QUORIN_MESSAGE_FILE=" + file).c_str()), 0);
+  platform().ShowMessage("Quorin already running");
+  platform().ShowMessage("Quorin Ended");
+  _putenv("QUORIN_MESSAGE_FILE=");
+  EXPECT_EQ(platform().ReadFile(file), "Quorin already running\r\nQuorin Ended\r\n");
+}
+#endif
+
+}  // namespace
+}  // namespace quorin

@@ -1,0 +1,595 @@
+// The platform on Windows: thread timers and a hidden top-level window in a
+// GetMessage loop, files and processes through kernel32, the browser through
+// shell32, reverse lookups through wsock32. Only the ...A functions are used,
+// so every text stays in the ANSI code page the program's files are written in.
+
+#include "platform/platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <shellapi.h>
+#include <winsock.h>
+
+// <windows.h> maps these names to their ...A functions, which would rename
+// the seam's methods below.
+#undef CopyFile
+#undef CreateDirectory
+#undef ReplaceFile
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace quorin {
+namespace {
+
+constexpr char kCaption[] = "Quorin";
+constexpr char kWindowClass[] = "QuorinHiddenWindow";
+constexpr char kMessageFileVariable[] = "QUORIN_MESSAGE_FILE";
+// Marks the hidden window whose destruction ends the message loop.
+constexpr LONG_PTR kEndsLoop = 1;
+
+// Owns a kernel handle and closes it.
+class UniqueHandle {
+ public:
+  explicit UniqueHandle(HANDLE handle = nullptr)
+      : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+  UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+  }
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
+  ~UniqueHandle() {
+    if (handle_) CloseHandle(handle_);
+  }
+
+  HANDLE get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Owns a FindFirstFileA search and closes it.
+class UniqueSearch {
+ public:
+  explicit UniqueSearch(HANDLE search) : search_(search) {}
+  UniqueSearch(const UniqueSearch&) = delete;
+  UniqueSearch& operator=(const UniqueSearch&) = delete;
+  ~UniqueSearch() {
+    if (search_ != INVALID_HANDLE_VALUE) FindClose(search_);
+  }
+
+  explicit operator bool() const { return search_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE search_;
+};
+
+// The system's text for an error code, without its closing line break.
+std::string ErrorText(DWORD code) {
+  char* buffer = nullptr;
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+  std::string text(buffer ? buffer : "", buffer ? length : 0);
+  LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  return text.empty() ? "system error " + std::to_string(code) : text;
+}
+
+// A failure naming what was done, the path and the last OS error.
+Status Failure(const std::string& what, const std::string& path) {
+  DWORD code = GetLastError();
+  return Status::Error(what + " " + path + ": " + ErrorText(code));
+}
+
+// ---- The process ----
+
+// What follows the program path (quoted or not) and the blanks after it.
+std::string ArgumentsOf(const std::string& line) {
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos) return std::string();
+  if (line[at] == '"') {
+    size_t close = line.find('"', at + 1);
+    at = close == std::string::npos ? line.size() : close + 1;
+  } else {
+    at = line.find_first_of(" \t", at);
+  }
+  at = line.find_first_not_of(" \t", at);
+  return at == std::string::npos ? std::string() : line.substr(at);
+}
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::string();
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string SystemDirectory() {
+  char buffer[MAX_PATH];
+  UINT length = GetSystemDirectoryA(buffer, sizeof buffer);
+  if (length == 0 || length >= sizeof buffer) return "C:\\Windows\\System32";
+  return std::string(buffer, length);
+}
+
+// The named mutex of one executable: its full path, upper-cased (Windows
+// paths ignore letter case), with the backslashes that a kernel object name
+// may not hold replaced.
+std::string InstanceMutexName(std::string path) {
+  if (!path.empty()) CharUpperBuffA(&path[0], static_cast<DWORD>(path.size()));
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return "Local\\Quorin:" + path;
+}
+
+// Starts `command_line` with a hidden window and without a console, without
+// waiting. `program` is the full path of the executable, so that nothing in
+// the current directory (the HTML directory) can stand in for it.
+UniqueHandle StartHidden(const std::string& program, const std::string& command_line) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION info{};
+  // CreateProcessA may write into the command line it is given.
+  std::vector<char> line(command_line.begin(), command_line.end());
+  line.push_back('\0');
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
+                      nullptr, nullptr, &startup, &info)) {
+    return UniqueHandle();
+  }
+  UniqueHandle thread(info.hThread);
+  return UniqueHandle(info.hProcess);
+}
+
+// ---- The hidden window and the timers ----
+
+LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  // WM_CLOSE (as taskkill sends it) goes to DefWindowProcA, which destroys
+  // the window; its destruction ends the message loop.
+  if (message == WM_DESTROY && GetWindowLongPtrA(window, GWLP_USERDATA) == kEndsLoop) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+void RegisterHiddenWindowClass() {
+  static const bool registered = [] {
+    WNDCLASSA window_class{};
+    window_class.lpfnWndProc = HiddenWindowProc;
+    window_class.hInstance = GetModuleHandleA(nullptr);
+    window_class.lpszClassName = kWindowClass;
+    return RegisterClassA(&window_class) != 0;
+  }();
+  (void)registered;
+}
+
+// Thread timers carry no context, so their callbacks live here by timer id.
+std::map<UINT_PTR, std::function<void()>>& TimerCallbacks() {
+  static std::map<UINT_PTR, std::function<void()>> callbacks;
+  return callbacks;
+}
+
+void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+  auto it = TimerCallbacks().find(id);
+  if (it == TimerCallbacks().end()) return;
+  std::function<void()> callback = it->second;  // it may kill its own timer
+  callback();
+}
+
+// ---- Files ----
+
+UniqueHandle OpenFile(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
+  return UniqueHandle(CreateFileA(path.c_str(), access, share, nullptr, disposition,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Reading shares everything: the report may still be open in the utility's
+// redirection, a page in a browser.
+UniqueHandle OpenForReading(const std::string& path) {
+  return OpenFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  OPEN_EXISTING);
+}
+
+std::optional<std::string> ReadToEnd(HANDLE file) {
+  std::string data;
+  std::vector<char> buffer(65536);
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      return std::nullopt;
+    }
+    if (got == 0) return data;
+    data.append(buffer.data(), got);
+  }
+}
+
+bool WriteAll(HANDLE file, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(data.size() - done, 1u << 30));
+    DWORD wrote = 0;
+    if (!::WriteFile(file, data.data() + done, chunk, &wrote, nullptr) || wrote == 0) return false;
+    done += wrote;
+  }
+  return true;
+}
+
+// Opens `path` with `disposition`, moves to its end when `at_end`, writes.
+Status WriteTo(const std::string& path, const std::string& data, DWORD disposition, bool at_end) {
+  UniqueHandle file = OpenFile(path, GENERIC_WRITE, FILE_SHARE_READ, disposition);
+  if (!file) return Failure("cannot write", path);
+  LARGE_INTEGER zero{};
+  if (at_end && !SetFilePointerEx(file.get(), zero, nullptr, FILE_END)) {
+    return Failure("cannot write", path);
+  }
+  if (!WriteAll(file.get(), data)) return Failure("cannot write", path);
+  return Status::Ok();
+}
+
+std::optional<WIN32_FILE_ATTRIBUTE_DATA> Attributes(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return data;
+}
+
+bool IsDirectory(const WIN32_FILE_ATTRIBUTE_DATA& data) {
+  return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+SYSTEMTIME ToSystemTime(const DateTime& when) {
+  SYSTEMTIME time{};
+  time.wYear = static_cast<WORD>(when.year);
+  time.wMonth = static_cast<WORD>(when.month);
+  time.wDay = static_cast<WORD>(when.day);
+  time.wHour = static_cast<WORD>(when.hour);
+  time.wMinute = static_cast<WORD>(when.minute);
+  time.wSecond = static_cast<WORD>(when.second);
+  return time;
+}
+
+// The Win32 side of the seam. One copy lives as long as the program.
+class Win32Platform : public Platform {
+ public:
+  Win32Platform() = default;
+  Win32Platform(const Win32Platform&) = delete;
+  Win32Platform& operator=(const Win32Platform&) = delete;
+  ~Win32Platform() override;
+
+  std::string CommandLine() override { return ArgumentsOf(GetCommandLineA()); }
+  std::string ProgramDirectory() override;
+  char Separator() override { return '\\'; }
+  std::string UtilityName() override { return "lmutil.exe"; }
+  std::string BatchLineEnd() override { return "\r\n"; }
+  std::string GetEnv(const std::string& name) override;
+  bool AcquireSingleInstance() override;
+  void StopOtherCopies() override;
+
+  void ShowMessage(const std::string& text) override;
+  void Beep() override { MessageBeep(MB_OK); }
+  void OpenDocument(const std::string& path) override;
+  void EnsureHiddenWindow() override;
+  void CloseHiddenWindow() override;
+  void ProcessMessages() override;
+  void RunMessageLoop() override;
+
+  uint32_t SetTimer(int32_t interval_ms, std::function<void()> callback) override;
+  void KillTimer(uint32_t id) override;
+
+  DateTime Now() override;
+  std::string ShortDate(const DateTime& when) const override;
+  std::string LongTime(const DateTime& when) const override;
+
+  std::optional<std::string> ReadFile(const std::string& path) override;
+  std::optional<std::string> ReadFileFrom(const std::string& path, uint64_t offset) override;
+  std::optional<uint64_t> FileSize(const std::string& path) override;
+  Status WriteFile(const std::string& path, const std::string& data) override;
+  Status ReplaceFile(const std::string& path, const std::string& data) override;
+  Status AppendFile(const std::string& path, const std::string& data) override;
+  Status CopyFile(const std::string& from, const std::string& to) override;
+  bool FileExists(const std::string& path) override;
+  bool DirectoryExists(const std::string& path) override;
+  Status CreateDirectory(const std::string& path) override;
+  bool CanListDirectory(const std::string& path) override;
+  Status ChangeDirectory(const std::string& path) override;
+  void SetUncRoot(const std::string&) override {}
+
+  std::optional<uint64_t> StartBatchFile(const std::string& path) override;
+  bool IsRunning(uint64_t token) override;
+
+  bool SocketsStart() override;
+  void SocketsStop() override { WSACleanup(); }
+  uint32_t InetAddr(const std::string& text) override;
+  std::optional<std::string> HostByAddr(uint32_t address) override;
+
+ private:
+  bool HasWindow() const { return window_ != nullptr && IsWindow(window_); }
+
+  UniqueHandle instance_mutex_;
+  HWND window_ = nullptr;
+  bool window_ever_created_ = false;
+  std::set<UINT_PTR> timers_;
+  std::map<uint64_t, UniqueHandle> processes_;
+  uint64_t next_token_ = 1;
+};
+
+Win32Platform::~Win32Platform() {
+  std::set<UINT_PTR> armed = timers_;
+  for (UINT_PTR id : armed) KillTimer(static_cast<uint32_t>(id));
+  if (HasWindow()) {
+    // Gone with the platform, not closed by the program: no WM_QUIT is left
+    // behind for a later message loop.
+    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+}
+
+// ---- The process ----
+
+std::string Win32Platform::ProgramDirectory() {
+  std::string path = ExecutablePath();
+  size_t slash = path.rfind('\\');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string Win32Platform::GetEnv(const std::string& name) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    DWORD length = GetEnvironmentVariableA(name.c_str(), buffer.data(),
+                                           static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::string();
+    if (length < buffer.size()) return std::string(buffer.data(), length);
+    buffer.resize(length);  // the size needed, with the terminating zero
+  }
+}
+
+bool Win32Platform::AcquireSingleInstance() {
+  std::string name = InstanceMutexName(ExecutablePath());
+  instance_mutex_ = UniqueHandle(CreateMutexA(nullptr, FALSE, name.c_str()));
+  DWORD error = GetLastError();
+  // Access is denied when another user's copy created the mutex.
+  if (!instance_mutex_) return error != ERROR_ACCESS_DENIED;
+  return error != ERROR_ALREADY_EXISTS;
+}
+
+void Win32Platform::StopOtherCopies() {
+  StartHidden(SystemDirectory() + "\\taskkill.exe", "TASKKILL /im Quorin.exe");
+}
+
+// ---- The user interface ----
+
+// When the environment variable QUORIN_MESSAGE_FILE names a file, messages
+// are appended to it (each followed by CR LF) instead of being shown: the
+// end-to-end tests run the program under Wine without a display and read
+// the messages from that file.
+void Win32Platform::ShowMessage(const std::string& text) {
+  std::string message_file = GetEnv(kMessageFileVariable);
+  if (!message_file.empty()) {
+    AppendFile(message_file, text + "\r\n");
+    return;
+  }
+  MessageBoxA(nullptr, text.c_str(), kCaption, MB_OK);
+}
+
+void Win32Platform::OpenDocument(const std::string& path) {
+  ShellExecuteA(window_, "open", path.c_str(), "", "", SW_SHOWNORMAL);
+}
+
+void Win32Platform::EnsureHiddenWindow() {
+  if (HasWindow()) return;
+  RegisterHiddenWindowClass();
+  // Never shown: created without WS_VISIBLE.
+  window_ = CreateWindowExA(0, kWindowClass, kCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+  if (!window_) return;
+  SetWindowLongPtrA(window_, GWLP_USERDATA, kEndsLoop);
+  window_ever_created_ = true;
+}
+
+void Win32Platform::CloseHiddenWindow() {
+  if (HasWindow()) DestroyWindow(window_);
+  window_ = nullptr;
+}
+
+void Win32Platform::ProcessMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // Leave it for the message loop, which ends on it.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+void Win32Platform::RunMessageLoop() {
+  if (!window_ever_created_) return;
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+// ---- Timers ----
+
+uint32_t Win32Platform::SetTimer(int32_t interval_ms, std::function<void()> callback) {
+  UINT interval = static_cast<UINT>(std::max<int32_t>(interval_ms, 0));
+  UINT_PTR id = ::SetTimer(nullptr, 0, interval, TimerProc);
+  if (id == 0) return 0;
+  TimerCallbacks()[id] = std::move(callback);
+  timers_.insert(id);
+  return static_cast<uint32_t>(id);
+}
+
+void Win32Platform::KillTimer(uint32_t id) {
+  ::KillTimer(nullptr, id);
+  TimerCallbacks().erase(id);
+  timers_.erase(id);
+}
+
+// ---- The clock and the locale ----
+
+DateTime Win32Platform::Now() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  return DateTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+std::string Win32Platform::ShortDate(const DateTime& when) const {
+  SYSTEMTIME time = ToSystemTime(when);
+  char buffer[128];
+  int length = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &time, nullptr, buffer,
+                              sizeof buffer);
+  // Windows formats no date before 1601.
+  return length > 0 ? std::string(buffer, length - 1) : FormatIsoDate(when);
+}
+
+std::string Win32Platform::LongTime(const DateTime& when) const {
+  SYSTEMTIME time = ToSystemTime(when);
+  char buffer[128];
+  int length = GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &time, nullptr, buffer, sizeof buffer);
+  return length > 0 ? std::string(buffer, length - 1) : FormatClock(when);
+}
+
+// ---- Files ----
+
+std::optional<std::string> Win32Platform::ReadFile(const std::string& path) {
+  UniqueHandle file = OpenForReading(path);
+  if (!file) return std::nullopt;
+  return ReadToEnd(file.get());
+}
+
+std::optional<std::string> Win32Platform::ReadFileFrom(const std::string& path, uint64_t offset) {
+  UniqueHandle file = OpenForReading(path);
+  if (!file) return std::nullopt;
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN)) return std::nullopt;
+  return ReadToEnd(file.get());
+}
+
+std::optional<uint64_t> Win32Platform::FileSize(const std::string& path) {
+  std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = Attributes(path);
+  if (!data || IsDirectory(*data)) return std::nullopt;
+  return static_cast<uint64_t>(data->nFileSizeHigh) << 32 | data->nFileSizeLow;
+}
+
+Status Win32Platform::WriteFile(const std::string& path, const std::string& data) {
+  return WriteTo(path, data, CREATE_ALWAYS, false);
+}
+
+Status Win32Platform::ReplaceFile(const std::string& path, const std::string& data) {
+  std::string temporary = path + ".tmp";
+  Status written = WriteFile(temporary, data);
+  if (!written.ok()) {
+    DeleteFileA(temporary.c_str());
+    return written;
+  }
+  // Fails while another process holds the old file open without sharing
+  // deletion (a browser showing a page): the old file then stays.
+  if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    Status failed = Failure("cannot replace", path);
+    DeleteFileA(temporary.c_str());
+    return failed;
+  }
+  return Status::Ok();
+}
+
+Status Win32Platform::AppendFile(const std::string& path, const std::string& data) {
+  return WriteTo(path, data, OPEN_ALWAYS, true);
+}
+
+Status Win32Platform::CopyFile(const std::string& from, const std::string& to) {
+  if (!CopyFileA(from.c_str(), to.c_str(), FALSE)) return Failure("cannot copy " + from + " to", to);
+  return Status::Ok();
+}
+
+bool Win32Platform::FileExists(const std::string& path) {
+  std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = Attributes(path);
+  return data && !IsDirectory(*data);
+}
+
+// GetFileAttributes accepts a directory path with a trailing backslash.
+bool Win32Platform::DirectoryExists(const std::string& path) {
+  std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = Attributes(path);
+  return data && IsDirectory(*data);
+}
+
+Status Win32Platform::CreateDirectory(const std::string& path) {
+  if (!CreateDirectoryA(path.c_str(), nullptr)) return Failure("cannot create", path);
+  return Status::Ok();
+}
+
+bool Win32Platform::CanListDirectory(const std::string& path) {
+  std::string pattern = path;
+  if (pattern.empty() || (pattern.back() != '\\' && pattern.back() != '/')) pattern += '\\';
+  pattern += '*';
+  WIN32_FIND_DATAA found;
+  UniqueSearch search(FindFirstFileA(pattern.c_str(), &found));
+  return static_cast<bool>(search);
+}
+
+// The current directory of a Win32 process includes its drive, so a full
+// path changes both.
+Status Win32Platform::ChangeDirectory(const std::string& path) {
+  if (!SetCurrentDirectoryA(path.c_str())) return Failure("cannot change to", path);
+  return Status::Ok();
+}
+
+// ---- Processes ----
+
+std::optional<uint64_t> Win32Platform::StartBatchFile(const std::string& path) {
+  // cmd.exe /c strips the outer pair of quotes and keeps the inner pair, so
+  // a path with blanks stays one word.
+  UniqueHandle process = StartHidden(SystemDirectory() + "\\cmd.exe",
+                                     "cmd.exe /c \"\"" + path + "\"\"");
+  if (!process) return std::nullopt;
+  uint64_t token = next_token_++;
+  processes_[token] = std::move(process);
+  return token;
+}
+
+bool Win32Platform::IsRunning(uint64_t token) {
+  auto it = processes_.find(token);
+  if (it == processes_.end()) return false;
+  if (WaitForSingleObject(it->second.get(), 0) == WAIT_TIMEOUT) return true;
+  processes_.erase(it);
+  return false;
+}
+
+// ---- Name resolution ----
+
+bool Win32Platform::SocketsStart() {
+  WSADATA data{};
+  return WSAStartup(0x0101, &data) == 0;
+}
+
+uint32_t Win32Platform::InetAddr(const std::string& text) {
+  return static_cast<uint32_t>(inet_addr(text.c_str()));
+}
+
+std::optional<std::string> Win32Platform::HostByAddr(uint32_t address) {
+  const hostent* host = gethostbyaddr(reinterpret_cast<const char*>(&address), 4, AF_INET);
+  if (host == nullptr || host->h_name == nullptr) return std::nullopt;
+  return std::string(host->h_name);
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> CreatePlatform() { return std::make_unique<Win32Platform>(); }
+
+}  // namespace quorin
