@@ -17,7 +17,9 @@ enum Page : int16_t { kNoPage = 0, kServersPage = 1, kProductsPage = 2, kUsersPa
 // The head of every page: document type, 30-second refresh, style sheet,
 // title, banner, the licence status date and time read from the report's
 // banner line `status_line`, and the navigation bar with `active_page`
-// marked. Ends with CR LF. Empty when `active_page` is outside 0..5.
+// marked. Ends with CR LF. A banner whose date or time cannot be read still
+// gives the head, with its date and time words shown as they stand. Empty
+// only when `active_page` is outside 0..5.
 std::optional<std::string> PageHead(std::string_view status_line, int16_t active_page,
                                     const DateFormatter& formats);
 

@@ -1,0 +1,160 @@
+#include "html/usage_log.h"
+
+#include "gtest/gtest.h"
+#include "platform/fake_platform.h"
+
+namespace quorin {
+namespace {
+
+constexpr char kHeader[] =
+    "Time\tName\tHost\tDisp\tVers\tServ\tPort\tHand\tStrt\tLing\tFeat\tDesc\r\n";
+constexpr char kLogFile[] = "C:\\Html\\z_Log_2026-05-12.log";
+
+CheckoutRecord Checkout(const std::string& user) {
+  return {user, "PC-" + user, "PC-" + user, "(v1.0)", "licsrv1", "27000", "301",
+          "5/12/2026 09:05", "/", "87224ACD_2020_0F", "AutoCAD 2020"};
+}
+
+std::string Snapshot(const std::vector<CheckoutRecord>& checkouts) {
+  std::string text;
+  for (const CheckoutRecord& c : checkouts) text += LogLine(c);
+  return text;
+}
+
+// One report step's worth of logging: the snapshot as the Users table
+// collects it, then the write.
+class UsageLogTest : public testing::Test {
+ protected:
+  UsageLogTest() {
+    platform_.directories.insert("C:\\Html");
+    config_.HtmlPath = "C:\\Html\\";
+    config_.LogFile = kLogFile;
+    platform_.now = {2026, 5, 12, 10, 30, 5};
+  }
+
+  Status Cycle(const std::vector<CheckoutRecord>& checkouts) {
+    log_.LogText = Snapshot(checkouts);
+    return WriteUsageLog(platform_, config_, log_);
+  }
+
+  std::string File(const std::string& path = kLogFile) {
+    auto it = platform_.files.find(path);
+    return it == platform_.files.end() ? "<no file>" : it->second;
+  }
+
+  FakePlatform platform_;
+  Config config_;
+  UsageLog log_;
+};
+
+TEST(LogLine, IsThePlaceholderAndElevenTabbedFields) {
+  EXPECT_EQ(LogLine(Checkout("ann")),
+            "***ann\tPC-ann\tPC-ann\t(v1.0)\tlicsrv1\t27000\t301\t5/12/2026 09:05\t/\t"
+            "87224ACD_2020_0F\tAutoCAD 2020\r\n");
+}
+
+TEST_F(UsageLogTest, FirstSnapshotStartsTheFileWithItsHeader) {
+  ASSERT_TRUE(Cycle({Checkout("ann"), Checkout("bob")}).ok());
+  EXPECT_EQ(File(), std::string(kHeader) +
+                        "10:30:05\tann\tPC-ann\tPC-ann\t(v1.0)\tlicsrv1\t27000\t301\t"
+                        "5/12/2026 09:05\t/\t87224ACD_2020_0F\tAutoCAD 2020\r\n"
+                        "10:30:05\tbob\tPC-bob\tPC-bob\t(v1.0)\tlicsrv1\t27000\t301\t"
+                        "5/12/2026 09:05\t/\t87224ACD_2020_0F\tAutoCAD 2020\r\n");
+  EXPECT_EQ(log_.LastLogText, Snapshot({Checkout("ann"), Checkout("bob")}));
+  EXPECT_EQ(log_.LogText, "");
+}
+
+TEST_F(UsageLogTest, OnlyAChangedSnapshotIsWrittenAndThenWhole) {
+  ASSERT_TRUE(Cycle({Checkout("ann"), Checkout("bob")}).ok());
+  platform_.now.minute = 31;
+  ASSERT_TRUE(Cycle({Checkout("ann"), Checkout("bob")}).ok());
+  std::string after_same = File();
+  EXPECT_EQ(after_same.find("10:31:05"), std::string::npos);
+
+  CheckoutRecord moved = Checkout("bob");
+  moved.Handle = "302";
+  ASSERT_TRUE(Cycle({Checkout("ann"), moved}).ok());
+  std::string added = File().substr(after_same.size());
+  EXPECT_EQ(added, "10:31:05\tann\tPC-ann\tPC-ann\t(v1.0)\tlicsrv1\t27000\t301\t"
+                   "5/12/2026 09:05\t/\t87224ACD_2020_0F\tAutoCAD 2020\r\n"
+                   "10:31:05\tbob\tPC-bob\tPC-bob\t(v1.0)\tlicsrv1\t27000\t302\t"
+                   "5/12/2026 09:05\t/\t87224ACD_2020_0F\tAutoCAD 2020\r\n");
+}
+
+TEST_F(UsageLogTest, NoCheckoutsSinceStartCreatesNoFile) {
+  ASSERT_TRUE(Cycle({}).ok());
+  EXPECT_EQ(File(), "<no file>");
+}
+
+TEST_F(UsageLogTest, LastCheckoutEndingAppendsNothing) {
+  ASSERT_TRUE(Cycle({Checkout("ann")}).ok());
+  std::string before = File();
+  ASSERT_TRUE(Cycle({}).ok());
+  EXPECT_EQ(File(), before);
+  EXPECT_EQ(log_.LastLogText, "");
+  // The same checkout coming back is a change again.
+  ASSERT_TRUE(Cycle({Checkout("ann")}).ok());
+  EXPECT_GT(File().size(), before.size());
+}
+
+// After midnight the configuration names the new day's file.
+TEST_F(UsageLogTest, NewDayFileStartsWithTheHeaderAndOnlyOnChange) {
+  ASSERT_TRUE(Cycle({Checkout("ann")}).ok());
+  config_.LogFile = "C:\\Html\\z_Log_2026-05-13.log";
+  platform_.now = {2026, 5, 13, 0, 0, 30};
+  ASSERT_TRUE(Cycle({Checkout("ann")}).ok());
+  EXPECT_EQ(File(config_.LogFile), "<no file>");
+  ASSERT_TRUE(Cycle({Checkout("bob")}).ok());
+  EXPECT_EQ(File(config_.LogFile).substr(0, sizeof kHeader - 1 + 12),
+            std::string(kHeader) + "00:00:30\tbob");
+}
+
+TEST_F(UsageLogTest, ExistingFileEvenEmptyGetsNoHeader) {
+  platform_.files[kLogFile] = "";
+  ASSERT_TRUE(Cycle({Checkout("ann")}).ok());
+  EXPECT_EQ(File().substr(0, 12), "10:30:05\tann");
+}
+
+// While logging is off, the last snapshot written is kept for comparison.
+TEST_F(UsageLogTest, LoggingOffWritesNothingAndOnAgainComparesWithTheLastWritten) {
+  ASSERT_TRUE(Cycle({Checkout("ann")}).ok());
+  std::string before = File();
+  for (int16_t off : {0, -1}) {
+    config_.Logging = off;
+    ASSERT_TRUE(Cycle({Checkout("bob")}).ok());
+    EXPECT_EQ(File(), before);
+  }
+  config_.Logging = 1;
+  ASSERT_TRUE(Cycle({Checkout("ann")}).ok());
+  EXPECT_EQ(File(), before);
+  ASSERT_TRUE(Cycle({Checkout("bob")}).ok());
+  EXPECT_NE(File(), before);
+}
+
+TEST_F(UsageLogTest, NoLogFileConfiguredWritesNothing) {
+  config_.LogFile = "";
+  ASSERT_TRUE(Cycle({Checkout("ann")}).ok());
+  EXPECT_TRUE(platform_.files.empty());
+  EXPECT_EQ(log_.LastLogText, "");
+}
+
+TEST_F(UsageLogTest, FailedWriteFailsAndIsTriedAgainNextCycle) {
+  platform_.fail_write = [](const std::string&) { return true; };
+  EXPECT_FALSE(Cycle({Checkout("ann")}).ok());
+  EXPECT_EQ(log_.LastLogText, "");
+  platform_.fail_write = nullptr;
+  ASSERT_TRUE(Cycle({Checkout("ann")}).ok());
+  EXPECT_EQ(File().substr(0, sizeof kHeader - 1 + 12), std::string(kHeader) + "10:30:05\tann");
+}
+
+TEST_F(UsageLogTest, OnlyThePlaceholderOpeningALineBecomesTheTime) {
+  CheckoutRecord odd = Checkout("***");
+  odd.Description = "Suite ***";
+  ASSERT_TRUE(Cycle({odd, Checkout("ann")}).ok());
+  std::string file = File();
+  EXPECT_NE(file.find("\r\n10:30:05\t***\tPC-***\tPC-***\t"), std::string::npos);
+  EXPECT_NE(file.find("\tSuite ***\r\n10:30:05\tann\t"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorin
