@@ -1,0 +1,143 @@
+#include "vault/vault_log.h"
+
+#include <cstdint>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "platform/fake_platform.h"
+#include "vault/vault_reader.h"
+
+namespace quorin {
+
+void PrintTo(const VaultEntry& e, std::ostream* os) {
+  *os << VaultUserListText({e});
+}
+
+namespace {
+
+const std::string kFolder = R"(\\vault01\\c$\ProgramData\Autodesk\VaultServer\FileStore)";
+const std::string kTodaysLog = kFolder + R"(\AVFS-log-20260512.txt)";
+
+std::string LogLine(const std::string& event, const std::string& user, const std::string& license) {
+  return "2026-05-12 08:00:00 " + event + " (username=" + user + ") (license=" + license +
+         ") (userid=7) (host=10.0.0.7)";
+}
+
+class VaultLogTest : public ::testing::Test {
+ protected:
+  VaultLogTest() {
+    config.VaultServer = "vault01";
+    platform.directories.insert(R"(\\vault01\C$)");
+  }
+
+  // This cycle's result from the state kept across cycles.
+  std::string Kept() {
+    Config cycle_config = config;
+    return VaultUserListText(ReadVaultUsers(platform, cycle_config, state));
+  }
+
+  void Append(const std::string& text) { platform.files[kTodaysLog] += text; }
+
+  FakePlatform platform;
+  Config config;
+  VaultState state;
+};
+
+TEST_F(VaultLogTest, AGrownLogIsReadOnlyFromItsLastCompleteLine) {
+  platform.PutFile(kTodaysLog, LogLine("Acquired", "jsmith", "VLT-1") + "\r\n");
+  Kept();
+  // Bytes already replayed are not read again: an edit in place stays unseen.
+  platform.files[kTodaysLog].replace(platform.files[kTodaysLog].find("jsmith"), 6, "JSMITH");
+  Append(LogLine("Acquired", "akim", "VLT-2") + "\r\n");
+  EXPECT_EQ(Kept(),
+            "jsmith#2026-05-12#08:00:00#VLT-1#10.0.0.7#7#|"
+            "akim#2026-05-12#08:00:00#VLT-2#10.0.0.7#7#|");
+}
+
+TEST_F(VaultLogTest, ALineStillBeingWrittenCountsNowAndIsReplayedWhole) {
+  platform.PutFile(kTodaysLog, LogLine("Acquired", "jsmith", "VLT-1"));
+  EXPECT_EQ(Kept(), "jsmith#2026-05-12#08:00:00#VLT-1#10.0.0.7#7#|");
+  Append(" then Releasing\r\n");  // the same line, now acquiring and releasing
+  EXPECT_EQ(Kept(), "No Vault Users Logged#----#----#----#----#----#|");
+
+  Append("2026-05-12 08:00:00 Acquired (username=akim");  // fails until complete
+  EXPECT_EQ(Kept(), "No Vault Data file#----#----#----#----#----#|");
+  Append(") (license=VLT-2) (userid=8) (host=10.0.0.8)\n");
+  EXPECT_EQ(Kept(), "akim#2026-05-12#08:00:00#VLT-2#10.0.0.8#8#|");
+}
+
+TEST_F(VaultLogTest, AFailingLineLastsUntilTheLogShrinksOrTheDayChanges) {
+  const std::string held = "jsmith#2026-05-12#08:00:00#VLT-1#10.0.0.7#7#|";
+  const std::string no_data = "No Vault Data file#----#----#----#----#----#|";
+  platform.PutFile(kTodaysLog, LogLine("Acquired", "jsmith", "VLT-1") + "\r\nAcquired host\r\n");
+  EXPECT_EQ(Kept(), no_data);
+  Append(LogLine("Acquired", "akim", "VLT-2") + "\r\n");
+  EXPECT_EQ(Kept(), no_data);
+
+  platform.files[kTodaysLog] = LogLine("Acquired", "jsmith", "VLT-1") + "\r\n";
+  EXPECT_EQ(Kept(), held);
+
+  Append("Acquired host\r\n");
+  EXPECT_EQ(Kept(), no_data);
+  platform.Advance(24 * 3600 * 1000);
+  platform.PutFile(kFolder + R"(\AVFS-log-20260513.txt)",
+                   LogLine("Acquired", "jsmith", "VLT-1") + "\r\n");
+  EXPECT_EQ(Kept(), held);
+}
+
+// Random lines of a Vault log: events on a few licences in both letter
+// cases, other lines, now and then a line that fails, with any line end.
+class LogWriter {
+ public:
+  explicit LogWriter(uint32_t seed) : random_(seed) {}
+
+  std::string Line() {
+    static const char* const kEvents[] = {"Acquired", "Releasing", "acquired Releasing", "Info"};
+    static const char* const kLicenses[] = {"VLT-1", "vlt-1", "VLT-2", "VLT-3", "u7"};
+    static const char* const kUsers[] = {"jsmith", "akim", "lee"};
+    static const char* const kEnds[] = {"\r\n", "\n", "\r"};
+    std::string line;
+    if (Pick(300) == 0) {
+      line = "Acquired (license=VLT-1";
+    } else if (Pick(20) != 0) {
+      line = LogLine(kEvents[Pick(4)], kUsers[Pick(3)], kLicenses[Pick(5)]);
+    }
+    return line + kEnds[Pick(3)];
+  }
+
+  uint32_t Pick(size_t n) { return static_cast<uint32_t>(random_() % n); }
+
+ private:
+  std::mt19937 random_;
+};
+
+// Writes today's log in random steps that cut lines and CR LF pairs, now and
+// then rewrites it shorter or moves on to the next day, and compares every
+// cycle's result with a replay of the whole file from a fresh state.
+TEST_F(VaultLogTest, EveryCycleEqualsAFullReplay) {
+  LogWriter writer(20260512);
+  std::string unwritten;
+  for (int cycle = 0; cycle < 5000; ++cycle) {
+    uint32_t event = writer.Pick(150);
+    if (event == 0) platform.Advance(24 * 3600 * 1000);
+    std::string& log =
+        platform.files[kFolder + R"(\AVFS-log-)" + FormatCompactDate(platform.now) + ".txt"];
+    if (event < 4) log.resize(writer.Pick(log.size() + 1));
+    while (unwritten.size() < 300) unwritten += writer.Line();
+    size_t written = writer.Pick(160);
+    log += unwritten.substr(0, written);
+    unwritten.erase(0, written);
+
+    Config fresh_config = config;
+    VaultState fresh;
+    std::vector<VaultEntry> full = ReadVaultUsers(platform, fresh_config, fresh);
+    Config cycle_config = config;
+    ASSERT_EQ(ReadVaultUsers(platform, cycle_config, state), full) << "cycle " << cycle;
+  }
+}
+
+}  // namespace
+}  // namespace quorin
