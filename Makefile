@@ -4,10 +4,16 @@
 BUILD   ?= build
 NATIVE  := $(BUILD)/native
 WINDOWS := $(BUILD)/windows
+SANITIZE := $(BUILD)/sanitize
+FUZZ    := $(BUILD)/fuzz
 JOBS    ?= 2
+# Seconds per fuzz target: `make fuzz` runs long, `make test` briefly.
+FUZZ_SECONDS ?= 300
+FUZZ_SECONDS_IN_TEST ?= 8
 export WINEDEBUG := -all
 
-.PHONY: all deps native windows wine-prefix test test-native test-windows demo clean
+.PHONY: all deps native windows sanitize fuzz-build wine-prefix test test-native test-windows \
+        test-sanitize fuzz demo clean
 
 all: native
 
@@ -23,14 +29,26 @@ windows: deps
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake >/dev/null
 	@cmake --build $(WINDOWS) -j$(JOBS)
 
+# The native tests again with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	@cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DQUORIN_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE) -j$(JOBS)
+
+fuzz-build: deps
+	@cmake -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DQUORIN_FUZZ=ON -DQUORIN_TESTS=OFF >/dev/null
+	@cmake --build $(FUZZ) -j$(JOBS) --target fuzz_numeric fuzz_config fuzz_vault fuzz_report
+
 wine-prefix: deps
 	@tools/wine-prefix.sh
 
 # Every test of both platforms; each runner prints its closing line.
-test: native windows wine-prefix
+test: native windows wine-prefix sanitize fuzz-build
 	@status=0; \
 	echo "== Linux tests"; ctest --test-dir $(NATIVE) --output-on-failure || status=1; \
 	echo "== Windows tests under Wine"; ctest --test-dir $(WINDOWS) --output-on-failure || status=1; \
+	echo "== Linux tests with sanitizers"; ctest --test-dir $(SANITIZE) --output-on-failure || status=1; \
+	echo "== Fuzzing, briefly"; tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS_IN_TEST) || status=1; \
 	exit $$status
 
 test-native: native
@@ -38,6 +56,12 @@ test-native: native
 
 test-windows: windows wine-prefix
 	@ctest --test-dir $(WINDOWS) --output-on-failure
+
+test-sanitize: sanitize
+	@ctest --test-dir $(SANITIZE) --output-on-failure
+
+fuzz: fuzz-build
+	@tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
 
 demo: native
 	@tools/demo.sh $(NATIVE)

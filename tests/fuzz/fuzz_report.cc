@@ -1,0 +1,45 @@
+// Fuzzes the whole report step over arbitrary report bytes: tables, pages
+// and log are built in memory through the fake platform. Every run that the
+// tables can hold must end with four pages.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/config.h"
+#include "platform/fake_platform.h"
+#include "report/report_reader.h"
+
+namespace {
+
+quorin::Config WebConfig() {
+  quorin::Config config;
+  config.ProgramDirectory = "C:\\Quorin";
+  config.HtmlPath = "C:\\Web\\";
+  config.ReportFile = "C:\\Web\\Quorin.txt";
+  config.ServersPage = "C:\\Web\\Quorin-Servers.htm";
+  config.ProductsPage = "C:\\Web\\Quorin-Products.htm";
+  config.UsersPage = "C:\\Web\\Quorin-Users.htm";
+  config.VaultPage = "C:\\Web\\Quorin-Vault.htm";
+  config.LogFile = "C:\\Web\\z_Log_2026-05-12.log";
+  config.Sound = 0;
+  return config;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  quorin::FakePlatform platform;
+  for (const char* name : {"mnu_arrow.gif", "mnu_blank.gif", "mnu_radaz.css", "Quorin_Help.htm",
+                           "sl01.png", "sl02.png"}) {
+    platform.PutFile(std::string("C:\\Quorin\\") + name, name);
+  }
+  platform.PutFile("C:\\Web\\Quorin.txt", std::string(reinterpret_cast<const char*>(data), size));
+  quorin::Config config = WebConfig();
+  quorin::ReportState state;
+  quorin::Status status = quorin::ProcessReport(platform, config, state);
+  bool table_full = state.tables.ServerCount == quorin::kMaxRecords ||
+                    state.tables.FeatureCount == quorin::kMaxRecords ||
+                    state.tables.CheckoutCount == quorin::kMaxRecords;
+  if (!table_full && (!status.ok() || !platform.FileExists(config.VaultPage))) __builtin_trap();
+  return 0;
+}
