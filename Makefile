@@ -6,6 +6,7 @@ NATIVE  := $(BUILD)/native
 WINDOWS := $(BUILD)/windows
 SANITIZE := $(BUILD)/sanitize
 FUZZ    := $(BUILD)/fuzz
+BENCH   := $(BUILD)/bench
 JOBS    ?= 2
 # Seconds per fuzz target: `make fuzz` runs long, `make test` briefly.
 FUZZ_SECONDS ?= 300
@@ -13,7 +14,7 @@ FUZZ_SECONDS_IN_TEST ?= 8
 export WINEDEBUG := -all
 
 .PHONY: all deps native windows sanitize fuzz-build wine-prefix test test-native test-windows \
-        test-sanitize fuzz demo clean
+        test-sanitize fuzz bench demo clean
 
 all: native
 
@@ -62,6 +63,12 @@ test-sanitize: sanitize
 
 fuzz: fuzz-build
 	@tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS)
+
+# The report step's speed and memory against its targets (not part of `make test`).
+bench: deps
+	@cmake -S . -B $(BENCH) -DCMAKE_BUILD_TYPE=Release -DQUORIN_BENCH=ON -DQUORIN_TESTS=OFF >/dev/null
+	@cmake --build $(BENCH) -j$(JOBS)
+	@tests/bench/run.sh $(BENCH)
 
 demo: native
 	@tools/demo.sh $(NATIVE)
