@@ -1,0 +1,448 @@
+#include "report/report_reader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "gtest/gtest.h"
+#include "html/page_frame.h"
+#include "html/page_tables.h"
+#include "html/vault_page.h"
+#include "platform/fake_platform.h"
+#include "text/text.h"
+
+namespace quorin {
+namespace {
+
+constexpr char kBanner[] = "Flexible License Manager status on Tue 5/12/2026 10:29";
+constexpr const char* kSupportFiles[] = {"mnu_arrow.gif", "mnu_blank.gif", "mnu_radaz.css",
+                                         "Quorin_Help.htm", "sl01.png", "sl02.png"};
+
+// The fake platform, with the order of the effects that matter recorded.
+class RecordingPlatform : public FakePlatform {
+ public:
+  std::vector<std::string> effects;
+
+  void Beep() override {
+    effects.push_back("beep");
+    FakePlatform::Beep();
+  }
+  std::optional<std::string> ReadFile(const std::string& path) override {
+    effects.push_back("read " + path);
+    return FakePlatform::ReadFile(path);
+  }
+  Status CopyFile(const std::string& from, const std::string& to) override {
+    effects.push_back("copy " + to);
+    return Inner([&] { return FakePlatform::CopyFile(from, to); });
+  }
+  Status AppendFile(const std::string& path, const std::string& data) override {
+    effects.push_back("append " + path);
+    return FakePlatform::AppendFile(path, data);
+  }
+  Status WriteFile(const std::string& path, const std::string& data) override {
+    if (!inner_) effects.push_back("write " + path);
+    return FakePlatform::WriteFile(path, data);
+  }
+  Status ReplaceFile(const std::string& path, const std::string& data) override {
+    effects.push_back("replace " + path);
+    return Inner([&] { return FakePlatform::ReplaceFile(path, data); });
+  }
+
+ private:
+  // The fake copies and replaces through WriteFile; only the outer call counts.
+  template <typename Call>
+  Status Inner(Call call) {
+    inner_ = true;
+    Status status = call();
+    inner_ = false;
+    return status;
+  }
+  bool inner_ = false;
+};
+
+class ProcessReportTest : public testing::Test {
+ protected:
+  ProcessReportTest() {
+    platform_.locale = "us";
+    config_.ProgramDirectory = "C:\\Quorin";
+    config_.HtmlPath = "C:\\Html\\";
+    config_.ReportFile = "C:\\Html\\Quorin.txt";
+    config_.ServersPage = "C:\\Html\\Quorin-Servers.htm";
+    config_.ProductsPage = "C:\\Html\\Quorin-Products.htm";
+    config_.UsersPage = "C:\\Html\\Quorin-Users.htm";
+    config_.VaultPage = "C:\\Html\\Quorin-Vault.htm";
+    config_.LogFile = "C:\\Html\\z_Log_2026-05-12.log";
+    for (const char* name : kSupportFiles) {
+      platform_.PutFile("C:\\Quorin\\" + std::string(name), std::string("shipped ") + name);
+    }
+  }
+
+  void Report(const std::string& text) { platform_.PutFile(config_.ReportFile, text); }
+
+  Status Run() {
+    platform_.effects.clear();
+    return ProcessReport(platform_, config_, state_);
+  }
+
+  std::string File(const std::string& path) {
+    auto it = platform_.files.find(path);
+    return it == platform_.files.end() ? "<no file>" : it->second;
+  }
+  std::string Servers() { return File(config_.ServersPage); }
+  std::string Products() { return File(config_.ProductsPage); }
+  std::string Users() { return File(config_.UsersPage); }
+  std::string Log() { return File(config_.LogFile); }
+
+  // Puts a marker into every page, so a test can see they were left alone.
+  void MarkPages() {
+    for (const std::string* page : {&config_.ServersPage, &config_.ProductsPage,
+                                    &config_.UsersPage, &config_.VaultPage}) {
+      platform_.PutFile(*page, "last good page");
+    }
+  }
+  void ExpectPagesLeftAlone() {
+    for (const std::string* page : {&config_.ServersPage, &config_.ProductsPage,
+                                    &config_.UsersPage, &config_.VaultPage}) {
+      EXPECT_EQ(File(*page), "last good page") << *page;
+    }
+  }
+
+  RecordingPlatform platform_;
+  Config config_;
+  ReportState state_;
+};
+
+std::string Head(int16_t page) {
+  FakePlatform formats;
+  formats.locale = "us";
+  return PageHead(kBanner, page, formats).value() + kCrLf;
+}
+
+const std::string kEnd = std::string("</body></html>") + kCrLf + kCrLf;
+
+// A checkout line of the usual shape.
+std::string CheckoutLine(const std::string& user, int handle) {
+  return "    " + user + " PC-" + user + " PC-" + user + " (v1.0) (adsk01/27000 " +
+         std::to_string(handle) + "), start Tue 5/12 9:05\r\n";
+}
+
+std::string FeatureLine(const std::string& code) {
+  return "Users of " + code +
+         ":  (Total of 4 licenses issued;  Total of 1 license in use)\r\n";
+}
+
+// The rows of the Users page, one user name per row shown.
+std::vector<std::string> UserColumn(const std::string& page) {
+  std::vector<std::string> users;
+  const std::string open = "  <tr>    <td>";
+  for (size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+    size_t from = at + open.size();
+    users.push_back(page.substr(from, page.find("</td>", from) - from));
+  }
+  return users;
+}
+
+TEST_F(ProcessReportTest, PagesAreHeadTableAndFootWrittenLastAndWhole) {
+  Report(std::string(kBanner) + "\r\n");
+  ASSERT_TRUE(Run().ok());
+  UsageTables empty;
+  EXPECT_EQ(Servers(), Head(kServersPage) + ServersTable(empty) + kEnd);
+  EXPECT_EQ(Products(), Head(kProductsPage) + ProductsTable(empty) + kEnd);
+  EXPECT_EQ(Users(), Head(kUsersPage) + UsersTableHead() + TableClose() + kEnd);
+  Config vault_config = config_;
+  VaultState vault;
+  FakePlatform vault_platform;
+  std::string vault_table = VaultTable(vault_platform, vault_config, vault, empty);
+  EXPECT_EQ(File(config_.VaultPage), Head(kVaultPage) + vault_table + kEnd);
+}
+
+TEST_F(ProcessReportTest, StepsRunInTheirOrder) {
+  Report(std::string(kBanner) + "\r\n" + FeatureLine("87224ACD_2020_0F") +
+         CheckoutLine("ann", 301));
+  ASSERT_TRUE(Run().ok());
+  std::vector<std::string> expected;
+  for (const char* name : kSupportFiles) expected.push_back("copy C:\\Html\\" + std::string(name));
+  expected.push_back("beep");
+  expected.push_back("read C:\\Html\\Quorin.txt");
+  expected.push_back("append C:\\Html\\z_Log_2026-05-12.log");
+  for (const char* page : {"Servers", "Products", "Users", "Vault"}) {
+    expected.push_back("replace C:\\Html\\Quorin-" + std::string(page) + ".htm");
+  }
+  std::vector<std::string> effects;
+  for (const std::string& effect : platform_.effects) {
+    // The Vault step may read its own files; they are not this step's business.
+    if (effect.rfind("read ", 0) == 0 && effect != "read C:\\Html\\Quorin.txt") continue;
+    effects.push_back(effect);
+  }
+  EXPECT_EQ(effects, expected);
+}
+
+TEST_F(ProcessReportTest, ReportWithoutBannerGivesPagesWithoutHead) {
+  Report("lmutil - Copyright (c) 1989-2019 Flexera. All Rights Reserved.\r\n");
+  ASSERT_TRUE(Run().ok());
+  EXPECT_EQ(Servers(), ServersTable(UsageTables()) + kEnd);
+  EXPECT_EQ(Users(), UsersTableHead() + TableClose() + kEnd);
+}
+
+// CR LF, a lone CR and a lone LF each end a line; each banner line adds a
+// head to every page.
+TEST_F(ProcessReportTest, EveryKindOfLineEndEndsALine) {
+  Report(std::string(kBanner) + "\r" + kBanner + "\n" + kBanner + "\r\n" + kBanner);
+  ASSERT_TRUE(Run().ok());
+  std::string head = Head(kProductsPage);
+  EXPECT_EQ(Products(), head + head + head + head + ProductsTable(UsageTables()) + kEnd);
+}
+
+TEST_F(ProcessReportTest, UnreadableBannerStillGivesEveryPageItsHead) {
+  Report("Flexible License Manager status on Tue 5/12/2026 noon\r\n");
+  ASSERT_TRUE(Run().ok());
+  for (const std::string& page : {Servers(), Products(), Users(), File(config_.VaultPage)}) {
+    EXPECT_NE(page.find("License status on: 5/12/2026 noon </h2>"), std::string::npos) << page;
+  }
+}
+
+TEST_F(ProcessReportTest, MissingReportEndsTheRunLeavingThePages) {
+  MarkPages();
+  EXPECT_FALSE(Run().ok());
+  ExpectPagesLeftAlone();
+  EXPECT_EQ(Log(), "<no file>");
+}
+
+TEST_F(ProcessReportTest, HtmlDirectoryAndSupportFilesAreRestored) {
+  Report(std::string(kBanner) + "\r\n");
+  platform_.files["C:\\Html\\mnu_radaz.css"] = "edited";
+  platform_.directories.erase("C:\\Html");
+  ASSERT_TRUE(Run().ok());
+  for (const char* name : kSupportFiles) {
+    EXPECT_EQ(File("C:\\Html\\" + std::string(name)), std::string("shipped ") + name);
+  }
+}
+
+TEST_F(ProcessReportTest, MissingSupportFileEndsTheRunBeforeTheReport) {
+  Report(std::string(kBanner) + "\r\n");
+  MarkPages();
+  platform_.files.erase("C:\\Quorin\\sl01.png");
+  EXPECT_FALSE(Run().ok());
+  ExpectPagesLeftAlone();
+  EXPECT_EQ(platform_.beeps, 0);
+}
+
+TEST_F(ProcessReportTest, BeepsOnceOnlyWhenSoundIsOn) {
+  Report("");
+  for (int16_t sound : {1, 5, 0, -1}) {
+    SCOPED_TRACE(sound);
+    config_.Sound = sound;
+    platform_.beeps = 0;
+    ASSERT_TRUE(Run().ok());
+    EXPECT_EQ(platform_.beeps, sound > 0 ? 1 : 0);
+  }
+}
+
+TEST_F(ProcessReportTest, FailedLogWriteLeavesEveryPage) {
+  Report(FeatureLine("87224ACD_2020_0F") + CheckoutLine("ann", 301));
+  MarkPages();
+  platform_.fail_write = [this](const std::string& path) { return path == config_.LogFile; };
+  EXPECT_FALSE(Run().ok());
+  ExpectPagesLeftAlone();
+  platform_.fail_write = nullptr;
+  ASSERT_TRUE(Run().ok());
+  EXPECT_NE(Log().find("\tann\t"), std::string::npos);
+}
+
+TEST_F(ProcessReportTest, WithoutLogFileThePagesAreStillWritten) {
+  config_.LogFile = "";
+  Report(FeatureLine("87224ACD_2020_0F") + CheckoutLine("ann", 301));
+  ASSERT_TRUE(Run().ok());
+  EXPECT_EQ(UserColumn(Users()), std::vector<std::string>{"ann"});
+  for (const auto& file : platform_.files) EXPECT_EQ(file.first.find("z_Log_"), std::string::npos);
+}
+
+// From here on the line parsers do the reading.
+
+TEST_F(ProcessReportTest, ServerStatusLineNeedsAPositivePort) {
+  Report(
+      "License server status: \r\n"
+      "License server status: 0@nowhere\r\n"
+      "License server status: x27000@nowhere\r\n"
+      "License server status: 27000@adsk01\r\n");
+  ASSERT_TRUE(Run().ok());
+  EXPECT_EQ(state_.tables.ServerCount, 1);
+  EXPECT_NE(Servers().find("<td>ADSK01</td>    <td>27000</td>"), std::string::npos);
+}
+
+TEST_F(ProcessReportTest, FeatureLineWithErrorAddsNoFeature) {
+  Report(FeatureLine("87224ACD_2020_0F") +
+         "Users of 87545ACD_2022_0F:  (Error: 2 licenses, unsupported by licensed server)\r\n" +
+         CheckoutLine("ann", 301));
+  ASSERT_TRUE(Run().ok());
+  EXPECT_EQ(state_.tables.FeatureCount, 1);
+  EXPECT_NE(Users().find("<td>87224ACD_2020_0F</td>"), std::string::npos);
+}
+
+TEST_F(ProcessReportTest, LineGoesToEveryParserWhoseTextItHolds) {
+  Report(FeatureLine("87224ACD_2020_0F") +
+         "    ann PC1 PC1 (v1.0) (adsk01/27000 301), start Tue 5/12 9:05 RESERVATION\r\n");
+  ASSERT_TRUE(Run().ok());
+  EXPECT_NE(Products().find("<td>AutoCAD 2020     ann PC1 PC1</td>"), std::string::npos);
+  EXPECT_EQ(UserColumn(Users()), std::vector<std::string>{"ann"});
+}
+
+TEST_F(ProcessReportTest, SortsFeaturesByProductAndCheckoutsByUserKeepingReportOrder) {
+  Report("License server status: 27000@adsk01\r\n" + FeatureLine("ZETA") +
+         CheckoutLine("bob", 1) + CheckoutLine("Zoe", 2) + FeatureLine("87224ACD_2020_0F") +
+         CheckoutLine("ann", 3) + CheckoutLine("bob", 4) + FeatureLine("ALPHA") +
+         CheckoutLine("ann", 5));
+  ASSERT_TRUE(Run().ok());
+  std::string products = Products();
+  size_t acad = products.find("<td>AutoCAD 2020 </td>");
+  size_t alpha = products.find("<td>Feature: ALPHA </td>");
+  size_t zeta = products.find("<td>Feature: ZETA </td>");
+  EXPECT_TRUE(acad < alpha && alpha < zeta) << products;
+  // Upper case sorts before lower case; equal users stay in report order.
+  EXPECT_EQ(UserColumn(Users()), (std::vector<std::string>{"Zoe", "ann", "ann", "bob", "bob"}));
+  std::string users = Users();
+  EXPECT_LT(users.find("<td>87224ACD_2020_0F</td>    <td>AutoCAD 2020,"),
+            users.find("<td>ALPHA</td>"));
+  EXPECT_LT(users.find("<td>ZETA</td>    <td>Feature: ZETA,"),
+            users.find("<td>87224ACD_2020_0F</td>    <td>AutoCAD 2020,</td>  </tr>\r\n  <tr>"
+                       "    <td>bob"));
+}
+
+// One odd line in the report must not keep every page stale.
+TEST_F(ProcessReportTest, BadCheckoutLineKeepsItsFieldsAndTheRunGoesOn) {
+  Report(FeatureLine("87224ACD_2020_0F") +
+         "    zed WS9 WS9 (v1.0) (nohost 103), start Tue 5/12 9:07\r\n" +
+         CheckoutLine("ann", 301));
+  ASSERT_TRUE(Run().ok());
+  std::string users = Users();
+  EXPECT_NE(users.find("<td>zed</td>    <td>WS9</td>    <td></td>    <td>/</td>"),
+            std::string::npos)
+      << users;
+  EXPECT_EQ(UserColumn(users), (std::vector<std::string>{"ann", "zed"}));
+}
+
+TEST_F(ProcessReportTest, BadLicenceFileLineLeavesItsServerAsItWas) {
+  Report(
+      "License server status: 27000@adsk01\r\n"
+      "License file(s) on\r\n"
+      "    License file(s) on adsk01: C:\\lic\\adsk01.lic:\r\n");
+  ASSERT_TRUE(Run().ok());
+  EXPECT_NE(Servers().find("<td>ADSK01</td>    <td>27000</td>    <td> C\\lic\\adsk01.lic</td>"),
+            std::string::npos)
+      << Servers();
+}
+
+TEST_F(ProcessReportTest, TablePastItsLimitEndsTheRun) {
+  std::string report;
+  for (int i = 0; i <= kMaxRecords; ++i) report += "License server status: 27000@s\r\n";
+  Report(report);
+  MarkPages();
+  EXPECT_FALSE(Run().ok());
+  ExpectPagesLeftAlone();
+}
+
+// Golden runs: whole reports of tests/fixtures/pages through the report step,
+// every page and the usage log compared byte for byte with tests/golden/<report>/.
+// QUORIN_UPDATE_GOLDEN=1 rewrites the golden files from the current output.
+
+std::string SourceRoot() {
+  std::string here = __FILE__;
+  return here.substr(0, here.size() - std::string("report/report_reader_test.cc").size());
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+struct GoldenCase {
+  const char* report;
+  const char* locale;
+};
+
+Config GoldenConfig() {
+  Config config;
+  config.ProgramDirectory = "C:\\Quorin";
+  config.HtmlPath = "C:\\Html\\";
+  config.ReportFile = "C:\\Html\\Quorin.txt";
+  config.ServersPage = "C:\\Html\\Quorin-Servers.htm";
+  config.ProductsPage = "C:\\Html\\Quorin-Products.htm";
+  config.UsersPage = "C:\\Html\\Quorin-Users.htm";
+  config.VaultPage = "C:\\Html\\Quorin-Vault.htm";
+  config.LogFile = "C:\\Html\\z_Log_2026-05-12.log";
+  return config;
+}
+
+bool IsSupportFile(const std::string& name) {
+  return std::find(std::begin(kSupportFiles), std::end(kSupportFiles), name) !=
+         std::end(kSupportFiles);
+}
+
+// What the report step wrote into the HTML directory: the pages and the log.
+std::map<std::string, std::string> WrittenFiles(const FakePlatform& platform) {
+  const std::string html = "C:\\Html\\";
+  std::map<std::string, std::string> written;
+  for (const auto& [path, data] : platform.files) {
+    if (path.rfind(html, 0) != 0) continue;
+    std::string name = path.substr(html.size());
+    if (name != "Quorin.txt" && !IsSupportFile(name)) written[name] = data;
+  }
+  return written;
+}
+
+void UpdateGolden(const std::filesystem::path& golden,
+                  const std::map<std::string, std::string>& written) {
+  std::filesystem::remove_all(golden);
+  std::filesystem::create_directories(golden);
+  for (const auto& [name, data] : written) std::ofstream(golden / name, std::ios::binary) << data;
+}
+
+void ExpectGolden(const std::filesystem::path& golden,
+                  const std::map<std::string, std::string>& written) {
+  ASSERT_TRUE(std::filesystem::is_directory(golden))
+      << golden << " is missing; QUORIN_UPDATE_GOLDEN=1 writes it";
+  std::set<std::string> golden_names;
+  for (const auto& entry : std::filesystem::directory_iterator(golden)) {
+    golden_names.insert(entry.path().filename().string());
+  }
+  std::set<std::string> written_names;
+  for (const auto& file : written) written_names.insert(file.first);
+  EXPECT_EQ(written_names, golden_names);
+  for (const auto& [name, data] : written) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(data, ReadBytes(golden / name));
+  }
+}
+
+TEST(ProcessReportGolden, PagesAndLogMatchTheGoldenFiles) {
+  const GoldenCase kCases[] = {{"site_week", "us"}, {"odd_lines", "iso"}, {"server_down", "us"}};
+  const std::filesystem::path root = SourceRoot();
+  for (const GoldenCase& c : kCases) {
+    SCOPED_TRACE(c.report);
+    const std::string report =
+        ReadBytes(root / "tests/fixtures/pages" / (std::string(c.report) + ".txt"));
+    ASSERT_FALSE(report.empty());
+    FakePlatform platform;
+    platform.locale = c.locale;
+    Config config = GoldenConfig();
+    for (const char* name : kSupportFiles) platform.PutFile("C:\\Quorin\\" + std::string(name), "");
+    platform.PutFile(config.ReportFile, report);
+    ReportState state;
+    ASSERT_TRUE(ProcessReport(platform, config, state).ok());
+    const std::filesystem::path golden = root / "tests/golden" / c.report;
+    if (std::getenv("QUORIN_UPDATE_GOLDEN") != nullptr) {
+      UpdateGolden(golden, WrittenFiles(platform));
+    } else {
+      ExpectGolden(golden, WrittenFiles(platform));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorin
