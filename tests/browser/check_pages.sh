@@ -1,0 +1,214 @@
+#!/bin/sh
+# Loads Quorin's pages in headless Chromium and checks that they render as
+# meant: the style sheet applies and marks the active navigation cell, the
+# five navigation links lead to files that exist, exactly one cell is marked
+# active and it is the page's own, the tables have their rows, and the
+# images the style sheet and help page use load. Saves a screenshot of each
+# page into OUT_DIR.
+#
+#   tests/browser/check_pages.sh HTML_DIR OUT_DIR
+#
+# HTML_DIR holds the four pages, the help page, the style sheet and the
+# images, as the program leaves them. Exit 0 when every page passes.
+
+set -u
+
+usage() {
+  echo "usage: $0 HTML_DIR OUT_DIR" >&2
+  exit 2
+}
+
+[ $# -eq 2 ] || usage
+HTML_DIR=$1
+OUT_DIR=$2
+CHROMIUM=${CHROMIUM:-/usr/bin/chromium}
+PAGES="Quorin-Servers.htm Quorin-Products.htm Quorin-Users.htm Quorin-Vault.htm Quorin_Help.htm"
+
+if [ ! -d "$HTML_DIR" ]; then
+  echo "check_pages: no directory $HTML_DIR" >&2
+  exit 2
+fi
+if [ ! -x "$CHROMIUM" ]; then
+  echo "check_pages: Chromium not found at $CHROMIUM (apt-get install chromium)" >&2
+  exit 2
+fi
+mkdir -p "$OUT_DIR" || exit 2
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quorin-browser.XXXXXX") || exit 2
+trap 'rm -rf "$WORK"' EXIT INT TERM
+SITE=$WORK/site
+mkdir "$SITE"
+cp -R "$HTML_DIR"/. "$SITE"/ || exit 2
+
+# The check that runs inside each page once it has loaded. It writes its
+# verdict into the page, which --dump-dom then prints.
+cat > "$WORK/check.js" <<'JS'
+(function () {
+  var page = decodeURIComponent(location.pathname.split('/').pop());
+  var headers = {
+    'Quorin-Servers.htm': [3], 'Quorin-Products.htm': [7],
+    'Quorin-Users.htm': [7], 'Quorin-Vault.htm': [6], 'Quorin_Help.htm': []
+  };
+  var images = ['mnu_arrow.gif', 'mnu_blank.gif', 'sl01.png', 'sl02.png'];
+  var problems = [];
+  var links = [];
+
+  function name(href) { return decodeURIComponent(href.split('/').pop()); }
+
+  function checkNavigation() {
+    var bars = document.querySelectorAll('table.navigacija');
+    if (bars.length !== 1) { problems.push(bars.length + ' navigation bars'); return; }
+    var bar = bars[0];
+    var anchors = bar.querySelectorAll('a.navigacija');
+    for (var i = 0; i < anchors.length; i++) links.push(name(anchors[i].href));
+    if (anchors.length !== 5) problems.push(anchors.length + ' navigation links, not 5');
+    var active = bar.querySelectorAll('td.navigacijaaktiven');
+    var plain = bar.querySelectorAll('td.navigacija');
+    if (active.length !== 1) { problems.push(active.length + ' active cells, not 1'); return; }
+    if (plain.length !== 4) problems.push(plain.length + ' plain cells, not 4');
+    var own = active[0].querySelector('a');
+    if (!own || name(own.href) !== page) {
+      problems.push('active cell links to ' + (own ? name(own.href) : 'nothing'));
+    }
+    if (plain.length > 0) checkActiveStandsOut(active[0], plain[0]);
+  }
+
+  function checkActiveStandsOut(active, plain) {
+    var a = getComputedStyle(active), p = getComputedStyle(plain);
+    if (a.backgroundColor === p.backgroundColor && a.backgroundImage === p.backgroundImage &&
+        a.fontWeight === p.fontWeight && a.borderTopColor === p.borderTopColor) {
+      problems.push('the active cell looks like the others');
+    }
+    if (a.backgroundColor === 'rgba(0, 0, 0, 0)') problems.push('the active cell has no colour');
+  }
+
+  function checkStyleSheet() {
+    var body = getComputedStyle(document.body);
+    if (body.backgroundColor === 'rgba(0, 0, 0, 0)' && body.marginLeft === '8px') {
+      problems.push('the style sheet does not apply');
+    }
+  }
+
+  function checkTables() {
+    var expected = headers[page];
+    if (!expected) { problems.push('unknown page ' + page); return; }
+    var tables = document.querySelectorAll('table[border="1"]');
+    if (tables.length !== expected.length) {
+      problems.push(tables.length + ' data tables, not ' + expected.length);
+      return;
+    }
+    for (var t = 0; t < tables.length; t++) {
+      var rows = tables[t].rows;
+      var cells = rows.length ? rows[0].querySelectorAll('th').length : 0;
+      if (cells !== expected[t]) problems.push('table ' + t + ': ' + cells + ' header cells');
+      if (tables[t].getBoundingClientRect().height <= 0) problems.push('table ' + t + ' not shown');
+      var th = rows.length ? rows[0].querySelector('th') : null;
+      if (th && getComputedStyle(th).backgroundImage.indexOf('sl01.png') < 0) {
+        problems.push('header cells without their style');
+      }
+      links.push('ROWS' + t + '=' + rows.length);
+    }
+  }
+
+  function loadImage(src) {
+    return new Promise(function (done) {
+      var image = new Image();
+      image.onload = function () {
+        if (!(image.naturalWidth > 0)) problems.push(src + ' is empty');
+        done();
+      };
+      image.onerror = function () { problems.push(src + ' does not load'); done(); };
+      image.src = src;
+    });
+  }
+
+  function report() {
+    var out = document.createElement('pre');
+    out.id = 'quorin-check';
+    out.style.display = 'none';
+    // The markers are split so that the script's own text never matches.
+    var mark = 'QUORIN';
+    out.textContent = (problems.length ? mark + '-CHECK-FAIL: ' + problems.join('; ')
+                                       : mark + '-CHECK-OK') +
+                      '\n' + mark + '-LINKS ' + links.join(' ') + '\n';
+    document.body.appendChild(out);
+  }
+
+  window.addEventListener('load', function () {
+    try {
+      checkStyleSheet();
+      checkNavigation();
+      checkTables();
+    } catch (e) {
+      problems.push('check failed: ' + e);
+    }
+    Promise.all(images.map(loadImage)).then(report);
+  });
+})();
+JS
+
+# Runs Chromium on one file with a profile of its own; extra flags follow.
+run_chromium() {
+  profile=$(mktemp -d "$WORK/profile.XXXXXX")
+  timeout 90 "$CHROMIUM" --headless --no-sandbox --disable-gpu --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --user-data-dir="$profile" --virtual-time-budget=5000 "$@" 2>>"$WORK/chromium.log"
+}
+
+failures=0
+silent=0
+for page in $PAGES; do
+  if [ ! -f "$HTML_DIR/$page" ]; then
+    echo "FAIL $page: missing from $HTML_DIR"
+    failures=$((failures + 1))
+    continue
+  fi
+  # The check reads the page's name from its address, so it runs in a copy
+  # of the page under the page's own name; the screenshot shows the page as
+  # it is.
+  cp "$SITE/$page" "$WORK/original"
+  { cat "$WORK/original"; printf '<script>\n'; cat "$WORK/check.js"; printf '</script>\n'; } \
+    > "$SITE/$page"
+  run_chromium --dump-dom "file://$SITE/$page" > "$WORK/dom-$page"
+  cp "$WORK/original" "$SITE/$page"
+  run_chromium --window-size=1280,900 --screenshot="$OUT_DIR/${page%.htm}.png" \
+    "file://$SITE/$page" > /dev/null
+
+  verdict=$(grep -o 'QUORIN-CHECK-[A-Z]*[^<]*' "$WORK/dom-$page" | head -n 1)
+  problems=""
+  case $verdict in
+    QUORIN-CHECK-OK*) ;;
+    QUORIN-CHECK-FAIL*) problems=${verdict#QUORIN-CHECK-FAIL: } ;;
+    *)
+      problems="no verdict from the page (did it load? see chromium's messages below)"
+      silent=1
+      ;;
+  esac
+  for target in $(sed -n 's/^QUORIN-LINKS //p' "$WORK/dom-$page"); do
+    case $target in
+      ROWS*) ;;
+      *) [ -f "$HTML_DIR/$target" ] || problems="${problems:+$problems; }link to missing $target" ;;
+    esac
+  done
+  if [ ! -s "$OUT_DIR/${page%.htm}.png" ]; then
+    problems="${problems:+$problems; }no screenshot"
+  fi
+  if [ -n "$problems" ]; then
+    echo "FAIL $page: $problems"
+    failures=$((failures + 1))
+  else
+    rows=$(sed -n 's/^QUORIN-LINKS //p' "$WORK/dom-$page" | tr ' ' '\n' | grep '^ROWS' | tr '\n' ' ')
+    echo "ok   $page ${rows}"
+  fi
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "check_pages: $failures of 5 pages failed; screenshots in $OUT_DIR" >&2
+  if [ "$silent" -eq 1 ]; then
+    echo "chromium said:" >&2
+    grep -v -e 'dbus' -e 'bytes written to file' "$WORK/chromium.log" | tail -n 20 >&2
+  fi
+  exit 1
+fi
+echo "check_pages: all 5 pages pass; screenshots in $OUT_DIR"
+exit 0
