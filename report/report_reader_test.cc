@@ -444,5 +444,28 @@ TEST(ProcessReportGolden, PagesAndLogMatchTheGoldenFiles) {
   }
 }
 
+// Published lmstat reports from other sites, read where the shared samples
+// are at hand: every one must give four complete pages.
+TEST(ProcessReportSamples, EveryRealReportGivesFourPages) {
+  const std::filesystem::path samples = SourceRoot() + "../shared/samples/lmstat";
+  if (!std::filesystem::is_directory(samples)) GTEST_SKIP() << "no samples at " << samples;
+  for (const auto& entry : std::filesystem::directory_iterator(samples)) {
+    if (entry.path().extension() != ".txt") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    FakePlatform platform;
+    Config config = GoldenConfig();
+    for (const char* name : kSupportFiles) platform.PutFile("C:\\Quorin\\" + std::string(name), "");
+    platform.PutFile(config.ReportFile, ReadBytes(entry.path()));
+    ReportState state;
+    ASSERT_TRUE(ProcessReport(platform, config, state).ok());
+    for (const std::string* page : {&config.ServersPage, &config.ProductsPage, &config.UsersPage,
+                                    &config.VaultPage}) {
+      const std::string& text = platform.files[*page];
+      ASSERT_GE(text.size(), kEnd.size()) << *page;
+      EXPECT_EQ(text.substr(text.size() - kEnd.size()), kEnd) << *page;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorin
