@@ -1,8 +1,48 @@
 #include "report/feature_table.h"
 
-// Stub: replaced by the real implementation.
+#include <cstddef>
+
+#include "text/text.h"
+
+// The bytes of data/feature_descriptions.txt, compiled in by
+// cmake/embed_file.cmake.
+extern const char kFeatureTableText[];
+extern const std::size_t kFeatureTableText_size;
+
 namespace quorin {
-FeatureTable::FeatureTable(std::string_view) {}
-std::string FeatureTable::Describe(std::string_view code) const { return "Feature: " + std::string(code); }
-std::string_view EmbeddedFeatureTableText() { return {}; }
+namespace {
+
+// Separator lines group the entries: ";" alone, or a row of "-" before ";".
+bool IsSeparatorCode(std::string_view code) {
+  return code.find_first_not_of('-') == std::string_view::npos;
+}
+
+}  // namespace
+
+FeatureTable::FeatureTable(std::string_view text) {
+  bool heading = true;
+  ForEachLine(text, [&](std::string_view line) {
+    if (heading) {  // "Feature;Description" names the columns
+      heading = false;
+      return;
+    }
+    size_t semicolon = line.find(';');
+    if (semicolon == std::string_view::npos) return;
+    std::string_view code = line.substr(0, semicolon);
+    if (IsSeparatorCode(code)) return;
+    // The first entry of a code wins, should the table ever list one twice.
+    descriptions_.emplace(std::string(code), std::string(line.substr(semicolon + 1)));
+  });
+}
+
+std::string FeatureTable::Describe(std::string_view code) const {
+  auto found = descriptions_.find(std::string(code));
+  if (found == descriptions_.end()) return "Feature: " + std::string(code);
+  return found->second;
+}
+
+std::string_view EmbeddedFeatureTableText() {
+  return std::string_view(kFeatureTableText, kFeatureTableText_size);
+}
+
 }  // namespace quorin

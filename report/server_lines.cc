@@ -1,7 +1,61 @@
 #include "report/server_lines.h"
 
-// Stub: replaced by the real implementation.
+#include <string>
+#include <vector>
+
+#include "text/text.h"
+
 namespace quorin {
-Status ParseServerStatusLine(std::string_view, UsageTables&) { return Status::Ok(); }
-Status ParseLicenseFileLine(std::string_view, UsageTables&) { return Status::Ok(); }
+namespace {
+
+constexpr char kUnknownHost[] = "???";
+constexpr char kUnknownPort[] = "000";
+
+void MarkUnknown(ServerRecord& server) {
+  server.HostName = kUnknownHost;
+  server.Port = kUnknownPort;
+}
+
+// Reads "port@host" from token 3 into the record. False when token 3 is
+// missing or has no "@"; the host may already be set then.
+bool ReadPortAtHost(std::string_view line, ServerRecord& server) {
+  const std::vector<std::string> tokens = Tokens(line);
+  if (tokens.size() < 4) return false;
+  const std::string& port_at_host = tokens[3];
+  const int64_t at = static_cast<int64_t>(Find(port_at_host, "@"));
+  // With several servers ("27000@a,27000@b") the host is everything after
+  // the first "@".
+  server.HostName = ToUpper(MidToEnd(port_at_host, at + 1).value_or(""));
+  std::optional<std::string> port = Left(port_at_host, at - 1);
+  if (!port) return false;
+  server.Port = *port;
+  return true;
+}
+
+}  // namespace
+
+Status ParseServerStatusLine(std::string_view line, UsageTables& tables) {
+  Status appended = AppendRecord(tables.Servers, tables.ServerCount);
+  if (!appended.ok()) return appended;
+  ServerRecord& server = tables.CurrentServer();
+  if (!ReadPortAtHost(line, server)) MarkUnknown(server);
+  return Status::Ok();
+}
+
+Status ParseLicenseFileLine(std::string_view line, UsageTables& tables) {
+  const int64_t colon = static_cast<int64_t>(Find(line, ":"));
+  const std::vector<std::string> tokens = Tokens(line);
+  if (tokens.size() < 4) {
+    return Status::Error("licence-file line without a host: \"" + std::string(line) + "\"");
+  }
+  ServerRecord& server = tables.CurrentServer();
+  if (ToUpper(RemoveAll(tokens[3], ":")) != server.HostName) {
+    MarkUnknown(server);
+    return Status::Ok();
+  }
+  // The drive letter's colon goes too: every ":" is removed.
+  server.LicenseFile = RemoveAll(MidToEnd(line, colon + 1).value_or(""), ":");
+  return Status::Ok();
+}
+
 }  // namespace quorin

@@ -1,0 +1,322 @@
+#include "report/checkout_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/fake_platform.h"
+#include "report/feature_lines.h"
+
+namespace quorin {
+namespace {
+
+// The fixed clock and locale of every case: Tuesday 12 May 2026, 10:30.
+class CheckoutLineTest : public ::testing::Test {
+ protected:
+  CheckoutLineTest() { platform_.locale = "us"; }
+
+  // Parses `line` into fresh tables and returns the record it appended.
+  CheckoutRecord Parse(const std::string& line, bool expect_ok = true) {
+    tables_ = UsageTables();
+    Status status = ParseCheckoutLine(line, platform_.now, platform_, tables_);
+    EXPECT_EQ(status.ok(), expect_ok) << status.message();
+    EXPECT_EQ(tables_.CheckoutCount, 1);
+    return tables_.CurrentCheckout();
+  }
+
+  // A checkout line that starts on `date` at `time`, followed by `tail`.
+  static std::string Line(const std::string& date, const std::string& time,
+                          const std::string& tail = "") {
+    return "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon " + date + " " + time + tail;
+  }
+
+  FakePlatform platform_;
+  UsageTables tables_;
+};
+
+TEST_F(CheckoutLineTest, ReadsAPlainCheckout) {
+  CheckoutRecord r = Parse("jsmith PC12 PC12 (V9.100) (licsrv1/27000 301), start Mon 5/12 9:05");
+  EXPECT_EQ(r.UserName, "jsmith");
+  EXPECT_EQ(r.UserHost, "PC12");
+  EXPECT_EQ(r.Display, "PC12");
+  EXPECT_EQ(r.Version, "(V9.100)");
+  EXPECT_EQ(r.ServerHost, "licsrv1");
+  EXPECT_EQ(r.ServerPort, "27000");
+  EXPECT_EQ(r.Handle, "301");
+  EXPECT_EQ(r.StartTime, "5/12/2026 09:05");
+  EXPECT_EQ(r.Linger, "");
+  EXPECT_EQ(r.FeatureName, "");
+  EXPECT_EQ(r.Description, "");
+}
+
+TEST_F(CheckoutLineTest, StartTimeUsesTheLocaleShortDateAndA24HourClock) {
+  platform_.locale = "iso";
+  EXPECT_EQ(Parse(Line("5/11", "14:07")).StartTime, "2026-05-11 14:07");
+  EXPECT_EQ(Parse(Line("5/11", "0:00")).StartTime, "2026-05-11 00:00");
+}
+
+TEST_F(CheckoutLineTest, ReadsTheTimeOfDayBeforeWhatFollowsIt) {
+  struct Case {
+    std::string line;
+    const char* start;
+  };
+  const Case cases[] = {
+      {Line("5/11", "9:05:33"), "5/11/2026 09:05"},
+      {Line("5/11", "8:21,", " 2 licenses"), "5/11/2026 08:21"},
+      {Line("5/11", "12:43,", " PID: 2924522"), "5/11/2026 12:43"},
+      {Line("5/11", "23:59"), "5/11/2026 23:59"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    CheckoutRecord r = Parse(c.line);
+    EXPECT_EQ(r.StartTime, c.start);
+    // Twelve tokens without "linger:" are no borrow.
+    EXPECT_EQ(r.Linger, "");
+  }
+}
+
+TEST_F(CheckoutLineTest, ATokenNineThatIsNoTimeOfDayFails) {
+  for (const char* time : {"noon", "9", "25:00", "9:60", ":05", "9.05"}) {
+    SCOPED_TRACE(time);
+    CheckoutRecord r = Parse(Line("5/11", time), false);
+    // The fields before the start are set; the start and after stay empty.
+    EXPECT_EQ(r.Handle, "301");
+    EXPECT_EQ(r.StartTime, "");
+  }
+}
+
+TEST_F(CheckoutLineTest, DatesCarryOverAsCalendarArithmeticDoes) {
+  struct Case {
+    const char* date;
+    const char* start;
+  };
+  const Case cases[] = {
+      {"5/0", "4/30/2026 09:05"},
+      {"1/32", "2/1/2026 09:05"},
+      {"2/29", "3/1/2026 09:05"},
+      // Month 0, as for a token that starts with a letter: December before.
+      {"0/15", "12/15/2025 09:05"},
+      {"Mon/15", "12/15/2025 09:05"},
+      // No "/": the day is read from the whole token. 12/12 lies ahead.
+      {"4", "4/4/2026 09:05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(Parse(Line(c.date, "9:05")).StartTime, c.start);
+  }
+}
+
+TEST_F(CheckoutLineTest, AStartMoreThanADayAheadBelongsToTheYearBefore) {
+  struct Case {
+    DateTime now;
+    const char* date;
+    const char* time;
+    const char* start;
+  };
+  const Case cases[] = {
+      {{2026, 1, 2, 10, 30, 0}, "12/30", "8:00", "12/30/2025 08:00"},
+      {{2026, 1, 2, 10, 30, 0}, "1/2", "8:00", "1/2/2026 08:00"},
+      {{2026, 5, 12, 10, 30, 0}, "5/12", "23:59", "5/12/2026 23:59"},
+      {{2026, 5, 12, 10, 30, 0}, "5/13", "10:30", "5/13/2026 10:30"},
+      {{2026, 5, 12, 10, 30, 0}, "5/13", "10:31", "5/13/2025 10:31"},
+      {{2026, 5, 12, 10, 30, 0}, "12/12", "9:05", "12/12/2025 09:05"},
+      // Month 13 is January of the next year, then a year back.
+      {{2026, 5, 12, 10, 30, 0}, "13/1", "9:05", "1/1/2026 09:05"},
+      {{2026, 12, 31, 23, 0, 0}, "13/1", "9:05", "1/1/2027 09:05"},
+      {{2028, 3, 1, 12, 0, 0}, "2/29", "9:05", "2/29/2028 09:05"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.date) + " " + c.time + " read in " + std::to_string(c.now.year));
+    platform_.now = c.now;
+    EXPECT_EQ(Parse(Line(c.date, c.time)).StartTime, c.start);
+  }
+}
+
+TEST_F(CheckoutLineTest, AMonthOrDayBeyond16BitsFails) {
+  for (const char* date : {"40000/1", "1/40000", "-40000/1"}) {
+    SCOPED_TRACE(date);
+    EXPECT_EQ(Parse(Line(date, "9:05"), false).StartTime, "");
+  }
+}
+
+TEST_F(CheckoutLineTest, ALingerPeriodIsShownAsDaysHoursMinutes) {
+  struct Case {
+    const char* tail;
+    const char* linger;
+  };
+  const Case cases[] = {
+      {"  (linger: 7200)", "0d2h0m"},
+      {"  (linger: 90061)", "1d1h1m"},
+      {"  (linger: 4263164 / 5487240)", "49d8h12m"},
+      {", 16 licenses  (linger: 885098 / 1340160)", "10d5h51m"},
+      {"  (linger: none)", "0d0h0m"},
+      // The seconds are held in single precision.
+      {"  (linger: 2831112000)", "32767d11h58m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    CheckoutRecord r = Parse(Line("5/11", "9:05", c.tail));
+    EXPECT_EQ(r.Linger, c.linger);
+    EXPECT_EQ(r.StartTime, "5/11/2026 09:05");
+  }
+}
+
+TEST_F(CheckoutLineTest, ALingerOf32768DaysOrMoreFails) {
+  for (const char* tail :
+       {"  (linger: 2831155200)", "  (linger: 1e30)", "  (linger: 1e300)", "  (linger: -1e300)"}) {
+    SCOPED_TRACE(tail);
+    CheckoutRecord r = Parse(Line("5/11", "9:05", tail), false);
+    EXPECT_EQ(r.Handle, "301");
+    EXPECT_EQ(r.Linger, "");
+    EXPECT_EQ(r.StartTime, "");
+  }
+}
+
+TEST_F(CheckoutLineTest, LingerOfTwelveTokensIsAnEndDate) {
+  struct Case {
+    const char* tail;
+    const char* linger;
+  };
+  const Case cases[] = {
+      {" (linger: 1209600)", "5/25/2026"},
+      {" (linger: 7200)", "5/11/2026"},
+      {" (linger: 54000)", "5/12/2026"},
+      {" (linger: none)", "5/11/2026"},
+      // "linger:" anywhere in the line counts.
+      {" linger: 86400", "5/12/2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(Parse(Line("5/11", "9:05", c.tail)).Linger, c.linger);
+  }
+}
+
+TEST_F(CheckoutLineTest, TwelveTokensWithoutLingerAreNoBorrow) {
+  EXPECT_EQ(Parse(Line("5/11", "8:21,", " 2 licenses")).Linger, "");
+  EXPECT_EQ(Parse(Line("5/11", "12:43,", " PID: 2924522")).Linger, "");
+  // More than twelve tokens: the duration text.
+  EXPECT_EQ(Parse(Line("5/11", "9:05,", " 50 licenses (linger: 2597820)")).Linger, "30d1h37m");
+}
+
+TEST_F(CheckoutLineTest, CleansUpASlashColonSegment) {
+  CheckoutRecord r =
+      Parse("jsmith PC12 PC12/:0/2 (V9.100) (licsrv1/27000 301), start Mon 5/12 9:05");
+  EXPECT_EQ(r.Display, "PC12");
+  EXPECT_EQ(r.Version, "(V9.100)");
+  EXPECT_EQ(r.ServerHost, "licsrv1");
+  EXPECT_EQ(r.StartTime, "5/12/2026 09:05");
+}
+
+TEST_F(CheckoutLineTest, ASlashColonDisplayWithoutAnotherSlashCutsIntoTheServer) {
+  // The next "/" is the server's: the clean-up takes the server host with it,
+  // and the line no longer has a server/port token.
+  CheckoutRecord r =
+      Parse("mbrown WS-CAD07 WS-CAD07/:0.0 (v1.0) (licsrv1/27000 402), start Tue 5/12 7:58", false);
+  EXPECT_EQ(r.UserName, "mbrown");
+  EXPECT_EQ(r.UserHost, "WS-CAD07");
+  EXPECT_EQ(r.Display, "WS-CAD077000");
+  EXPECT_EQ(r.Version, "402),");
+  EXPECT_EQ(r.ServerHost, "");
+  EXPECT_EQ(r.StartTime, "");
+}
+
+TEST_F(CheckoutLineTest, ASlashColonWithNoFurtherSlashGoesOnFromTheSecondCharacter) {
+  CheckoutRecord r = Parse("u h d/:0 v1", false);
+  EXPECT_EQ(r.UserName, "u");
+  EXPECT_EQ(r.UserHost, "h");
+  EXPECT_EQ(r.Display, "d");
+  EXPECT_EQ(r.Version, "h");
+  EXPECT_EQ(r.ServerHost, "");
+  EXPECT_EQ(r.ServerPort, ":0");
+  EXPECT_EQ(r.Handle, "v1");
+}
+
+TEST_F(CheckoutLineTest, CutsServerAndHandle) {
+  struct Case {
+    const char* server;
+    const char* handle;
+    const char* host;
+    const char* port;
+    const char* handle_out;
+  };
+  const Case cases[] = {
+      {"(iss.samba.example.ru/27000", "37683),", "iss.samba.example.ru", "27000", "37683"},
+      {"(/27000", "301),", "", "27000", "301"},
+      {"(WSERVICES/27000", "1403", "WSERVICES", "27000", "1403"},
+      {"(srv/", "1),),", "srv", "", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server);
+    CheckoutRecord r =
+        Parse(std::string("u h d (v1.0) ") + c.server + " " + c.handle + " start Mon 5/11 9:05");
+    EXPECT_EQ(r.ServerHost, c.host);
+    EXPECT_EQ(r.ServerPort, c.port);
+    EXPECT_EQ(r.Handle, c.handle_out);
+  }
+}
+
+TEST_F(CheckoutLineTest, AServerTokenWithoutAUsableSlashFails) {
+  for (const char* server : {"(licsrv1:27000", "/licsrv1"}) {
+    SCOPED_TRACE(server);
+    CheckoutRecord r =
+        Parse(std::string("u h d (v1.0) ") + server + " 301), start Mon 5/11 9:05", false);
+    EXPECT_EQ(r.Version, "(v1.0)");
+    EXPECT_EQ(r.ServerHost, "");
+    EXPECT_EQ(r.Handle, "");
+  }
+}
+
+TEST_F(CheckoutLineTest, ALineCutShortFailsWithTheFieldsReadSoFar) {
+  CheckoutRecord r = Parse("jsmith PC12", false);
+  EXPECT_EQ(r.UserName, "jsmith");
+  EXPECT_EQ(r.UserHost, "PC12");
+  EXPECT_EQ(r.Display, "");
+
+  r = Parse("jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12", false);
+  EXPECT_EQ(r.Handle, "301");
+  EXPECT_EQ(r.StartTime, "");
+
+  r = Parse("jsmith PC12 PC12 (v1.0) (licsrv1/27000", false);
+  EXPECT_EQ(r.ServerPort, "27000");
+  EXPECT_EQ(r.Handle, "");
+}
+
+TEST_F(CheckoutLineTest, TabsAtTheEndsAreTrimmed) {
+  CheckoutRecord r =
+      Parse("\t58000 SKIA011 DESKTOP-0TO69FR (v1.0) (iss/27000 389), start Wed 5/6 9:04\t");
+  EXPECT_EQ(r.UserName, "58000");
+  EXPECT_EQ(r.Display, "DESKTOP-0TO69FR");
+  EXPECT_EQ(r.StartTime, "5/6/2026 09:04");
+}
+
+TEST_F(CheckoutLineTest, CopiesTheCurrentFeature) {
+  const FeatureTable features("Feature;Description\r\n87224ACD_2020_0F;AutoCAD 2020\r\n");
+  UsageTables tables;
+  ASSERT_TRUE(
+      ParseFeatureUsageLine(
+          "Users of 87224ACD_2020_0F:  (Total of 16 licenses issued;  Total of 1 license in use)",
+          features, tables)
+          .ok());
+  ASSERT_TRUE(ParseCheckoutLine(Line("5/11", "9:05"), platform_.now, platform_, tables).ok());
+  EXPECT_EQ(tables.Checkouts[1].FeatureName, "87224ACD_2020_0F");
+  EXPECT_EQ(tables.Checkouts[1].Description, "AutoCAD 2020");
+
+  // After a feature that failed: "Bad Feature" and whatever Description it has.
+  ASSERT_TRUE(ParseFeatureUsageLine("Users of X:", features, tables).ok());
+  ASSERT_TRUE(ParseCheckoutLine(Line("5/11", "9:05"), platform_.now, platform_, tables).ok());
+  EXPECT_EQ(tables.Checkouts[2].FeatureName, "Bad Feature");
+  EXPECT_EQ(tables.Checkouts[2].Description, "");
+}
+
+TEST_F(CheckoutLineTest, AFullTableFailsAndAddsNothing) {
+  UsageTables tables;
+  tables.Checkouts.resize(kMaxRecords + 1);
+  tables.CheckoutCount = kMaxRecords;
+  EXPECT_FALSE(ParseCheckoutLine(Line("5/11", "9:05"), platform_.now, platform_, tables).ok());
+  EXPECT_EQ(tables.CheckoutCount, kMaxRecords);
+  EXPECT_EQ(tables.Checkouts.size(), static_cast<size_t>(kMaxRecords) + 1);
+  EXPECT_EQ(tables.CurrentCheckout().UserName, "");
+}
+
+}  // namespace
+}  // namespace quorin

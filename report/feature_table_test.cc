@@ -1,0 +1,162 @@
+#include "report/feature_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "text/text.h"
+
+namespace quorin {
+namespace {
+
+struct Entry {
+  std::string code;
+  std::string description;
+};
+
+// The "code;description" lines of the embedded table, heading and
+// separators left out.
+std::vector<Entry> EmbeddedEntries() {
+  std::vector<Entry> entries;
+  std::vector<std::string> lines = SplitLines(EmbeddedFeatureTableText());
+  for (size_t i = 1; i < lines.size(); ++i) {
+    size_t semicolon = lines[i].find(';');
+    std::string code = lines[i].substr(0, semicolon);
+    if (code.find_first_not_of('-') == std::string::npos) continue;
+    entries.push_back({code, lines[i].substr(semicolon + 1)});
+  }
+  return entries;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(EmbeddedFeatureTable, StartsWithTheHeadingAndTheCloudWorxLine) {
+  const std::string_view text = EmbeddedFeatureTableText();
+  EXPECT_EQ(text.substr(0, 52), "Feature;Description\r\nCW_ACAD;CloudWorx for AutoCAD\r\n");
+}
+
+TEST(EmbeddedFeatureTable, EveryLineEndsInCrLf) {
+  const std::string_view text = EmbeddedFeatureTableText();
+  ASSERT_GT(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      ASSERT_TRUE(i + 1 < text.size() && text[i + 1] == '\n') << "lone CR at byte " << i;
+    } else if (text[i] == '\n') {
+      ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "lone LF at byte " << i;
+    }
+  }
+}
+
+TEST(EmbeddedFeatureTable, IsWindows1252WithTheTradeMarkSign) {
+  const std::string_view text = EmbeddedFeatureTableText();
+  // Bytes that Windows-1252 leaves undefined, and no UTF-8 left over.
+  for (char unused : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) {
+    EXPECT_EQ(text.find(unused), std::string_view::npos);
+  }
+  EXPECT_EQ(text.find("\xE2\x84\xA2"), std::string_view::npos);
+  EXPECT_NE(text.find("Topobase\x99 Client 2010"), std::string_view::npos);
+  EXPECT_EQ(text.find('\0'), std::string_view::npos);
+}
+
+TEST(EmbeddedFeatureTable, EveryLineIsAnEntryOrASeparator) {
+  std::vector<std::string> lines = SplitLines(EmbeddedFeatureTableText());
+  int empty_separators = 0;
+  int dash_rows = 0;
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    ASSERT_NE(line.find(';'), std::string::npos);
+    if (line == ";") ++empty_separators;
+    if (line.size() > 1 && line.find_first_not_of('-') == line.size() - 1 && line.back() == ';') {
+      ++dash_rows;
+    }
+    EXPECT_EQ(line, TrimBlanks(line));
+  }
+  EXPECT_GE(empty_separators, 1);
+  EXPECT_EQ(dash_rows, 1);
+}
+
+TEST(EmbeddedFeatureTable, PackagesEndInPackage) {
+  int packages = 0;
+  for (const Entry& e : EmbeddedEntries()) {
+    if (!EndsWith(e.code, "_F")) continue;
+    ++packages;
+    EXPECT_TRUE(EndsWith(e.description, "Package")) << e.code << ";" << e.description;
+  }
+  EXPECT_GE(packages, 45);
+}
+
+TEST(EmbeddedFeatureTable, HasOneDescriptionPerCode) {
+  std::set<std::string> codes;
+  for (const Entry& e : EmbeddedEntries()) {
+    EXPECT_TRUE(codes.insert(e.code).second) << "twice: " << e.code;
+    EXPECT_FALSE(e.description.empty()) << e.code;
+  }
+  EXPECT_EQ(FeatureTable(EmbeddedFeatureTableText()).size(), codes.size());
+}
+
+TEST(EmbeddedFeatureTable, DescribesTheCodesOfRealReports) {
+  const FeatureTable table(EmbeddedFeatureTableText());
+  struct Case {
+    const char* code;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"CW_ACAD", "CloudWorx for AutoCAD"},
+      {"87224ACD_2020_0F", "AutoCAD 2020"},
+      {"87084ACD_2019_0F", "AutoCAD 2019"},
+      {"86830ACD_2018_0F", "AutoCAD 2018"},
+      {"86604ACD_2017_0F", "AutoCAD 2017"},
+      {"87089AMECH_PP_2019_0F", "AutoCAD Mechanical 2019"},
+      {"87252IDSP_2020_0F", "Autodesk Infrastructure Design Suite Premium 2020"},
+      {"86815AECCOL_T_F", "AEC Collection Package"},
+      {"85788BDSADV_F", "Autodesk Building Design Suite Ultimate Package"},
+      {"64300ACD_F", "AutoCAD Package"},
+      {"85816MFAA_2012_0F", "Autodesk Moldflow Adviser Advanced 2012"},
+      {"42600ACD_2004_0F", "AutoCAD 2004"},
+      {"72800TOPOBSCLNT_2010_0F", "Autodesk Topobase\x99 Client 2010"},
+      {"86532IMRH_2016_0F", "Autodesk InfraWorks bundle \x96 Roads & Highways 2016"},
+      {"ACAD", "Feature: ACAD"},
+      {"", "Feature: "},
+      {"Feature", "Feature: Feature"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(table.Describe(c.code), c.description);
+  }
+}
+
+TEST(FeatureTable, IndexesEntriesButNotHeadingOrSeparators) {
+  const FeatureTable table(
+      "Feature;Description\n"
+      "A1;First\n"
+      ";\n"
+      "----------;\n"
+      "no semicolon here\n"
+      "A2;Second; with a semicolon\n"
+      "A1;Duplicate\n"
+      "-x;Dash code\n");
+  EXPECT_EQ(table.size(), 3u);
+  EXPECT_EQ(table.Describe("A1"), "First");
+  EXPECT_EQ(table.Describe("A2"), "Second; with a semicolon");
+  EXPECT_EQ(table.Describe("-x"), "Dash code");
+  EXPECT_EQ(table.Describe("Feature"), "Feature: Feature");
+  EXPECT_EQ(table.Describe(""), "Feature: ");
+  EXPECT_EQ(table.Describe("----------"), "Feature: ----------");
+  EXPECT_EQ(table.Describe("no semicolon here"), "Feature: no semicolon here");
+  EXPECT_EQ(table.Describe("a1"), "Feature: a1");
+}
+
+TEST(FeatureTable, AnEmptyTableDescribesEveryCodeAsAFeature) {
+  const FeatureTable table;
+  EXPECT_EQ(table.size(), 0u);
+  EXPECT_EQ(table.Describe("87224ACD_2020_0F"), "Feature: 87224ACD_2020_0F");
+  EXPECT_EQ(FeatureTable("").Describe("X"), "Feature: X");
+}
+
+}  // namespace
+}  // namespace quorin
