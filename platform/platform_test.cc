@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <system_error>
@@ -85,6 +86,8 @@ struct SubjectKind {
   std::unique_ptr<Subject> (*make)();
 };
 
+void PrintTo(const SubjectKind& kind, std::ostream* out) { *out << kind.name; }
+
 const SubjectKind kSubjects[] = {
     {"Real", [] { return std::unique_ptr<Subject>(new RealSubject()); }},
     {"FakeBackslash", [] { return std::unique_ptr<Subject>(new FakeSubject('\\')); }},
@@ -111,6 +114,23 @@ class PlatformContract : public ::testing::TestWithParam<SubjectKind> {
   std::string In(const std::string& name) { return Join(root(), name); }
   std::string Join(const std::string& directory, const std::string& name) {
     return directory + platform().Separator() + name;
+  }
+
+  // Runs the message loop. A watchdog ends it after ten seconds by opening
+  // and closing the window again, so that a loop which would never end fails
+  // the test instead of hanging it. True when the loop ended by itself.
+  bool MessageLoopEndsByItself() {
+    bool watchdog_fired = false;
+    uint32_t watchdog = 0;
+    watchdog = platform().SetTimer(10000, [&] {
+      watchdog_fired = true;
+      platform().KillTimer(watchdog);
+      platform().EnsureHiddenWindow();
+      platform().CloseHiddenWindow();
+    });
+    platform().RunMessageLoop();
+    platform().KillTimer(watchdog);
+    return !watchdog_fired;
   }
 
  private:
@@ -297,7 +317,7 @@ TEST_P(PlatformContract, TimerThatClosesTheWindowEndsTheMessageLoop) {
     platform().CloseHiddenWindow();
   });
   ASSERT_NE(id, 0u);
-  platform().RunMessageLoop();
+  EXPECT_TRUE(MessageLoopEndsByItself());
   EXPECT_EQ(fired, 1);
 }
 
@@ -310,7 +330,7 @@ TEST_P(PlatformContract, TimerRepeatsUntilKilled) {
     platform().KillTimer(id);
     platform().CloseHiddenWindow();
   });
-  platform().RunMessageLoop();
+  EXPECT_TRUE(MessageLoopEndsByItself());
   EXPECT_EQ(fired, 3);
 }
 
@@ -325,7 +345,7 @@ TEST_P(PlatformContract, KilledTimerNeverFires) {
     platform().CloseHiddenWindow();
   });
   EXPECT_NE(killed, closer);
-  platform().RunMessageLoop();
+  EXPECT_TRUE(MessageLoopEndsByItself());
   EXPECT_EQ(killed_fired, 0);
 }
 
@@ -342,7 +362,7 @@ TEST_P(PlatformContract, ZeroAndNegativeIntervalsFire) {
     });
     ASSERT_NE(ids[i], 0u);
   }
-  platform().RunMessageLoop();
+  EXPECT_TRUE(MessageLoopEndsByItself());
   EXPECT_EQ(fired.size(), 2u);
 }
 
@@ -356,7 +376,7 @@ TEST_P(PlatformContract, ProcessMessagesAfterClosingTheWindowKeepsTheLoopsEnd) {
     platform().CloseHiddenWindow();
     platform().ProcessMessages();
   });
-  platform().RunMessageLoop();
+  EXPECT_TRUE(MessageLoopEndsByItself());
 }
 
 // ---- The clock and the locale ----
