@@ -18,6 +18,8 @@ class ProgramTest : public ::testing::Test {
     platform_.files[kIni] = "Delay: 2\r\nInterval: 60\r\nSound: 0\r\nHtmlPath: C:\\Web\r\n";
     platform_.files["C:\\Quorin\\Quorin-Users.htm"] = "waiting";
     for (const char* name : kSupport) platform_.files[std::string("C:\\Quorin\\") + name] = name;
+    // What the utility leaves behind; the fake runs no batch file.
+    platform_.files["C:\\Web\\Quorin.txt"] = "License server status: 27000@licsrv1\r\n";
   }
 
   // Fires the armed timer and checks that exactly one timer is armed after
@@ -118,7 +120,7 @@ TEST_F(ProgramTest, AnIntervalOfZeroRunsOneCycleAndEnds) {
   Fire();
   EXPECT_TRUE(platform_.window_closed);
   EXPECT_EQ(platform_.ArmedTimers(), 0u);
-  EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin-Users.htm"), 1u);
+  EXPECT_NE(platform_.files["C:\\Web\\Quorin-Servers.htm"].find("LICSRV1"), std::string::npos);
 }
 
 TEST_F(ProgramTest, AChangedDelayTakesEffectAtTheNextCycle) {

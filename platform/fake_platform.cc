@@ -96,7 +96,8 @@ std::string FakePlatform::Parent(const std::string& path) const {
 
 bool FakePlatform::DirectoryExists(const std::string& path) {
   std::string p = WithoutTrailingSeparator(path);
-  if (p.empty() || p.find(separator_) == std::string::npos || p == std::string(1, separator_)) {
+  if (p.empty()) return false;
+  if (p.find(separator_) == std::string::npos || p == std::string(1, separator_)) {
     return true;  // a root
   }
   return directories.count(p) > 0;
@@ -104,6 +105,7 @@ bool FakePlatform::DirectoryExists(const std::string& path) {
 
 bool FakePlatform::CanWrite(const std::string& path) {
   if (fail_write && fail_write(path)) return false;
+  if (directories.count(WithoutTrailingSeparator(path)) > 0) return false;  // a directory
   return DirectoryExists(Parent(path)) || Parent(path).empty();
 }
 
@@ -152,7 +154,9 @@ Status FakePlatform::CopyFile(const std::string& from, const std::string& to) {
 Status FakePlatform::CreateDirectory(const std::string& path) {
   std::string p = WithoutTrailingSeparator(path);
   if (fail_write && fail_write(p)) return Status::Error("cannot create " + path);
-  if (!DirectoryExists(Parent(p))) return Status::Error("cannot create " + path);
+  if (!DirectoryExists(Parent(p)) || DirectoryExists(p) || files.count(p) > 0) {
+    return Status::Error("cannot create " + path);
+  }
   directories.insert(p);
   return Status::Ok();
 }

@@ -139,6 +139,7 @@ class PosixPlatform : public Platform {
   }
 
   bool AcquireSingleInstance() override {
+    if (lock_fd_ >= 0) return true;  // already ours
     lock_fd_ = open(executable_.c_str(), O_RDONLY | O_CLOEXEC);
     if (lock_fd_ < 0) return true;  // cannot tell; do not refuse to run
     return flock(lock_fd_, LOCK_EX | LOCK_NB) == 0;
@@ -322,14 +323,19 @@ class PosixPlatform : public Platform {
       execl("/bin/sh", "sh", mapped.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+    children_.insert(pid);
     return static_cast<uint64_t>(pid);
   }
 
   bool IsRunning(uint64_t token) override {
+    // Only children started here are waited for: a stray token must never
+    // reap another child or wait on a process group.
+    auto child = children_.find(static_cast<pid_t>(token));
+    if (child == children_.end()) return false;
     int status;
-    pid_t pid = static_cast<pid_t>(token);
-    pid_t result = waitpid(pid, &status, WNOHANG);
-    return result == 0;  // still running; ended, reaped or unknown otherwise
+    if (waitpid(*child, &status, WNOHANG) == 0) return true;
+    children_.erase(child);
+    return false;
   }
 
   bool SocketsStart() override { return true; }
@@ -433,6 +439,7 @@ class PosixPlatform : public Platform {
   bool window_closed_ = false;
   std::map<uint32_t, Timer> timers_;
   uint32_t next_timer_id_ = 1;
+  std::set<pid_t> children_;  // started batch files not yet seen to end
 };
 
 }  // namespace

@@ -217,6 +217,14 @@ TEST_P(PlatformContract, ReplaceFileReplacesTheWholeFileAndLeavesNoTemporaryFile
   EXPECT_FALSE(platform().FileExists(path + ".tmp"));
 }
 
+TEST_P(PlatformContract, DirectoriesAreNotFiles) {
+  EXPECT_FALSE(platform().DirectoryExists(""));
+  ASSERT_TRUE(platform().CreateDirectory(In("d")).ok());
+  EXPECT_FALSE(platform().CreateDirectory(In("d")).ok());
+  EXPECT_FALSE(platform().WriteFile(In("d"), "x").ok());
+  EXPECT_FALSE(platform().FileExists(In("d")));
+}
+
 TEST_P(PlatformContract, CopyFileCopiesAndReplacesTheTarget) {
   std::string from = In("mnu_radaz.css");
   std::string to = In("copy.css");
