@@ -10,99 +10,10 @@
 # close; message boxes go to the file named by QUORIN_MESSAGE_FILE.
 set -u
 mode=$1 quorin=$2 lmutil=$3 src=$4
-export WINEDEBUG=-all
-sandbox=$(mktemp -d /tmp/quorin-e2e.XXXXXX)
-passed=0 failed=0 failures=()
-exe=Quorin utility=lmutil
-if [ "$mode" = wine ]; then exe=Quorin.exe utility=lmutil.exe; fi
+. "$(dirname "$0")/lib.sh"
+sandbox_begin e2e
 # Wine starts slower: give the utility more time before the report is read.
-delay=1; [ "$mode" = wine ] && delay=4
-
-# The path Quorin sees: Wine maps the Unix root to drive Z:.
-native_path() {
-  if [ "$mode" = wine ]; then echo "Z:${1//\//\\}"; else echo "$1"; fi
-}
-
-# Lays out a program directory for case $1 and sets $prog and $html.
-setup() {
-  prog="$sandbox/$1/prog" html="$sandbox/$1/html"
-  mkdir -p "$prog" "$html"
-  cp "$quorin" "$prog/$exe"
-  cp "$lmutil" "$prog/$utility"
-  for f in Quorin-Users.htm mnu_arrow.gif mnu_blank.gif mnu_radaz.css Quorin_Help.htm sl01.png sl02.png; do
-    cp "$src/data/$f" "$prog/"
-  done
-  cp "$src/tools/demo/lmstat-report.txt" "$prog/lmutil-report.txt"
-  write_ini 0
-}
-
-# Writes Quorin.ini with interval $1 (seconds) and any further lines.
-write_ini() {
-  local interval=$1; shift
-  {
-    printf 'Delay: %s\r\nInterval: %s\r\nSound: 0\r\n' "$delay" "$interval"
-    printf 'Servers: 27000@licsrv1, 27000@licsrv2\r\n'
-    printf 'HtmlPath: %s\r\n' "$(native_path "$html")"
-    for line in "$@"; do printf '%s\r\n' "$line"; done
-  } > "$prog/Quorin.ini"
-}
-
-# Runs Quorin with the given arguments in the foreground (bounded), messages
-# to $prog/messages.txt. Sets $rc.
-run_quorin() {
-  if [ "$mode" = wine ]; then
-    QUORIN_MESSAGE_FILE="$(native_path "$prog/messages.txt")" \
-      timeout 120 wine "$prog/$exe" "$@" >/dev/null 2>&1
-  else
-    timeout 60 "$prog/$exe" "$@" 2>>"$prog/messages.txt"
-  fi
-  rc=$?
-}
-
-# Starts Quorin in the background; sets $pid.
-start_quorin() {
-  if [ "$mode" = wine ]; then
-    QUORIN_MESSAGE_FILE="$(native_path "$prog/messages.txt")" wine "$prog/$exe" >/dev/null 2>&1 &
-  else
-    "$prog/$exe" 2>>"$prog/messages.txt" &
-  fi
-  pid=$!
-}
-
-# Waits up to $2 seconds for the command $1 to succeed.
-wait_for() {
-  local i
-  for ((i = 0; i < $2 * 10; i++)); do
-    eval "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1; shift
-  if "$@"; then return 0; fi
-  echo "    not so: $what"
-  case_ok=0
-}
-
-run_case() {
-  case_ok=1
-  echo "--- $1"
-  "$1"
-  if [ $case_ok = 1 ]; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1)) failures+=("$1")
-    [ -f "$prog/messages.txt" ] && sed 's/^/    message: /' "$prog/messages.txt"
-  fi
-  if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
-  pid=""
-  [ "$mode" = wine ] && wineserver -w
-}
-
-has_message() { grep -q -- "$1" "$prog/messages.txt" 2>/dev/null; }
-alive() { kill -0 "$pid" 2>/dev/null; }
+[ "$mode" = wine ] && delay=4
 
 case_one_cycle_then_ends() {
   setup one_cycle
@@ -172,9 +83,4 @@ for c in case_one_cycle_then_ends case_second_start_is_refused case_stop_ends_th
   run_case "$c"
 done
 
-echo "e2e ($mode): $passed passed, $failed failed"
-if [ $failed -gt 0 ]; then
-  echo "Sandbox kept for inspection: $sandbox (failed: ${failures[*]})"
-  exit 1
-fi
-rm -rf "$sandbox"
+sandbox_end e2e

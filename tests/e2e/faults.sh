@@ -1,0 +1,457 @@
+#!/usr/bin/env bash
+# Faults the real executable must live through: bad reports, a missing, slow
+# or failing utility, an HTML directory deleted or made read-only, pages and
+# the usage log held by another process, Quorin.ini broken while running,
+# and STOP in every phase. After each fault Quorin must still run, leave no
+# half page behind, and get the next cycle right: the pages of a good report
+# must then equal, byte for byte, those a fresh one-cycle run writes for it.
+#
+#   faults.sh linux QUORIN LMUTIL SOURCE_DIR
+#   faults.sh wine  QUORIN.EXE LMUTIL.EXE SOURCE_DIR
+#
+# The stand-in utility takes its orders from lmutil-standin.ini beside it
+# (report=, delay_ms=, exit_code=). Cycles are kept short: 1 s from the start
+# of a cycle to its query, then Delay, then Interval.
+set -u
+mode=$1 quorin=$2 lmutil=$3 src=$4
+. "$(dirname "$0")/lib.sh"
+sandbox_begin faults
+
+delay=0.3 interval=0.2 slow=1 cycle_wait=8
+# Wine starts cmd.exe and the utility more slowly.
+if [ "$mode" = wine ]; then delay=1 slow=3 cycle_wait=20; fi
+# cycle_wait: seconds, a generous bound on two whole cycles
+pages=(Servers Products Users Vault)
+
+# Cases that fail because of a known fault of the program (see lib.sh).
+pending=(
+  "case_html_directory_deleted_while_running_is_made_again:a restart never makes the HTML directory again; StartCycle fails writing Quorin.bat and is retried for ever"
+  "case_quorin_ini_cut_after_a_key_keeps_the_program_running:a value-less \"Interval:\" reads as 0, so a half-written Quorin.ini ends the program"
+)
+
+# ---- Reports and their reference pages ----
+
+reports="$sandbox/reports" refs="$sandbox/refs"
+mkdir -p "$reports" "$refs"
+cp "$src/tools/demo/lmstat-report.txt" "$reports/A.txt"
+sed 's/boris/bruno/g' "$reports/A.txt" > "$reports/B.txt"  # one checkout changed
+: > "$reports/empty.txt"
+cut_at=$(grep -b -o 'boris PC-BORIS' "$reports/A.txt" | head -n 1 | cut -d: -f1)
+head -c $((cut_at + 20)) "$reports/A.txt" > "$reports/truncated.txt"  # ends mid-line
+cp "$src/tests/fixtures/faults/garbage.bin" "$reports/garbage.txt"
+
+# Gives the stand-in its orders ("key=value" words), replacing the file whole.
+standin() {
+  printf '%s\n' "$@" > "$prog/lmutil-standin.ini.new"
+  mv "$prog/lmutil-standin.ini.new" "$prog/lmutil-standin.ini"
+}
+
+# Number of times the utility was started.
+calls() {
+  if [ -f "$prog/lmutil-calls.txt" ]; then wc -l < "$prog/lmutil-calls.txt"; else echo 0; fi
+}
+
+# A case's program directory with every report beside the utility.
+setup_with_reports() {
+  setup "$1"
+  cp "$reports"/*.txt "$prog/"
+  standin report=A.txt
+  write_ini "${2:-$interval}"
+  cp "$prog/Quorin.ini" "$prog/Quorin.ini.good"
+}
+
+# The pages and usage log one cycle writes for report $1, from a fresh start.
+make_reference() {
+  setup_with_reports "ref_$1" 0
+  standin "report=$1.txt"
+  run_quorin
+  mkdir -p "$refs/$1"
+  cp "$html"/Quorin-*.htm "$html"/z_Log_*.log "$refs/$1/" 2>/dev/null
+  local p
+  for p in "${pages[@]}"; do
+    if [ ! -s "$refs/$1/Quorin-$p.htm" ]; then
+      echo "no reference page $p for report $1: nothing can be compared"
+      exit 1
+    fi
+  done
+}
+
+# ---- What is checked ----
+
+# The four pages equal those of reference $1.
+pages_are() {
+  local p
+  for p in "${pages[@]}"; do cmp -s "$refs/$1/Quorin-$p.htm" "$html/Quorin-$p.htm" || return 1; done
+}
+
+# Every page is there and whole, and no temporary file is left.
+pages_whole() {
+  local p
+  for p in "${pages[@]}"; do
+    [ -f "$html/Quorin-$p.htm" ] || { echo "    Quorin-$p.htm is missing"; return 1; }
+    if ! tail -c 11 "$html/Quorin-$p.htm" | cmp -s - <(printf '</html>\r\n\r\n'); then
+      echo "    Quorin-$p.htm does not end in </html> CR LF CR LF"
+      return 1
+    fi
+  done
+  if compgen -G "$html/*.tmp" >/dev/null; then
+    echo "    left behind: $(cd "$html" && echo *.tmp)"
+    return 1
+  fi
+}
+
+# Waits until $1 more cycles have begun (each start of a cycle rewrites
+# Quorin.bat), so that a fault set up before holds for a whole cycle.
+cycles_begin() {
+  local i mark="$sandbox/mark"
+  for ((i = 0; i < $1; i++)); do
+    touch "$mark"
+    wait_for "[ '$html/Quorin.bat' -nt '$mark' ]" "$cycle_wait" || return 1
+  done
+}
+
+# True when Quorin is still running after $1 seconds.
+stays_alive() { ! wait_for "! alive" "$1"; }
+ended() { wait_for "! alive" $((5 * slow)); }
+
+first_cycle_done() {
+  check "the first cycle wrote the pages of report A" wait_for "pages_are A" $((2 * cycle_wait))
+}
+
+# Puts the good Quorin.ini back in one step.
+put_ini_back() {
+  cp "$prog/Quorin.ini.good" "$prog/Quorin.ini.new"
+  mv "$prog/Quorin.ini.new" "$prog/Quorin.ini"
+}
+
+# Under Wine: holds file $1 open for $2 ms from another Windows process, as an
+# editor or a browser would. cmd.exe opens the file as standard input of a
+# copy of the stand-in that just waits. Sets $holder_pid once the hold began.
+hold_open() {
+  local holder="$sandbox/holder.$RANDOM"
+  mkdir -p "$holder"
+  cp "$lmutil" "$holder/$utility"
+  printf 'delay_ms=%s\nreport=none\n' "$2" > "$holder/lmutil-standin.ini"
+  wine cmd /c "$(native_path "$holder/$utility") < $(native_path "$1")" >/dev/null 2>&1 &
+  holder_pid=$!
+  wait_for "[ -f '$holder/lmutil-calls.txt' ]" $((5 * slow))
+}
+holding() { kill -0 "$holder_pid" 2>/dev/null; }
+
+# As root, Quorin runs as nobody in the read-only cases, since the superuser
+# writes through any permission. Sets $as_user (empty when not needed).
+as_unprivileged() {
+  as_user=()
+  [ "$(id -u)" = 0 ] || return 0
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 755 "$sandbox"
+  chown -R 65534:65534 "$sandbox/$1"
+}
+
+# ---- The cases ----
+
+case_bad_reports_keep_the_program_running_and_the_next_good_one_is_read() {
+  setup_with_reports bad_reports
+  start_quorin
+  first_cycle_done
+  local bad before=A good=B
+  for bad in missing empty truncated garbage; do
+    if [ "$bad" = missing ]; then
+      # The query cannot write the report and the report step finds none.
+      rm -f "$html/Quorin.txt"
+      ln -s "$sandbox/nowhere/Quorin.txt" "$html/Quorin.txt"
+      standin "report=$good.txt"
+    else
+      standin "report=$bad.txt"
+    fi
+    check "$bad: two cycles began" cycles_begin 2
+    check "$bad: still running" alive
+    check "$bad: every page whole" pages_whole
+    if [ "$bad" = missing ]; then
+      check "$bad: the pages were kept" pages_are "$before"
+      rm -f "$html/Quorin.txt"
+    fi
+    standin "report=$good.txt"
+    check "$bad: the next good report gave the right pages" wait_for "pages_are $good" "$cycle_wait"
+    before=$good
+    if [ "$good" = B ]; then good=A; else good=B; fi
+  done
+}
+
+case_a_missing_or_failing_utility_leaves_the_cycle_going() {
+  setup_with_reports utility
+  start_quorin
+  first_cycle_done
+  mv "$prog/$utility" "$sandbox/$utility.away"
+  standin report=B.txt
+  check "missing: two cycles began" cycles_begin 2
+  check "missing: still running" alive
+  check "missing: every page whole" pages_whole
+  mv "$sandbox/$utility.away" "$prog/$utility"
+  check "put back: the pages are right" wait_for "pages_are B" "$cycle_wait"
+
+  # It prints only its error line and exits with 1: the site seems down.
+  standin report=none exit_code=1
+  check "error: two cycles began" cycles_begin 2
+  check "error: its error line was the report" grep -q "lmgrd is not running" "$html/Quorin.txt"
+  check "error: still running" alive
+  check "error: every page whole" pages_whole
+  # A report followed by an error exit is still a report.
+  standin report=A.txt exit_code=2
+  check "report then error: the pages are right" wait_for "pages_are A" "$cycle_wait"
+  check "report then error: still running" alive
+}
+
+case_a_utility_hanging_past_delay_is_left_alone_and_its_half_report_unread() {
+  setup_with_reports hang
+  start_quorin
+  first_cycle_done
+  local n hang_ms=$((4000 * slow))
+  n=$(calls)
+  standin report=B.txt "delay_ms=$hang_ms"
+  check "the slow query started" wait_for "[ \$(calls) -gt $n ]" "$cycle_wait"
+  n=$(calls)
+  standin report=B.txt
+  # Until the utility prints (at its end), Quorin.txt stays empty: a report
+  # step that read it would write empty pages.
+  local i c restarted=0 second=0 changed=0 mark="$sandbox/mark"
+  touch "$mark"
+  for ((i = 0; i < hang_ms / 100 + 50; i++)); do
+    c=$(calls)
+    [ -s "$html/Quorin.txt" ] && break
+    [ "$c" -gt "$n" ] && second=1
+    pages_are A || changed=1
+    [ "$html/Quorin.bat" -nt "$mark" ] && restarted=1
+    sleep 0.1
+  done
+  check "the utility ended" test -s "$html/Quorin.txt"
+  check "a cycle began while the utility ran" test $restarted = 1
+  check "no second query started while the first ran" test $second = 0
+  check "the pages kept the last complete report" test $changed = 0
+  check "the next report gave the right pages" wait_for "pages_are B" "$cycle_wait"
+  check "still running" alive
+}
+
+case_html_directory_deleted_while_running_is_made_again() {
+  setup_with_reports html_deleted
+  start_quorin
+  first_cycle_done
+  # Deleted while a slow query runs: its report step is skipped, so the next
+  # start of a cycle is the first to miss the directory.
+  local n
+  n=$(calls)
+  standin report=B.txt "delay_ms=$((2000 * slow))"
+  check "the slow query started" wait_for "[ \$(calls) -gt $n ]" "$cycle_wait"
+  rm -rf "$html"
+  standin report=B.txt
+  check "the directory was made again with the right pages" wait_for "pages_are B" "$cycle_wait"
+  check "still running" alive
+}
+
+case_a_read_only_html_directory_keeps_its_pages_until_writable() {
+  setup_with_reports read_only
+  as_unprivileged read_only
+  start_quorin ${as_user[@]+"${as_user[@]}"}
+  first_cycle_done
+  chmod 555 "$html"
+  standin report=B.txt
+  check "two cycles began" cycles_begin 2
+  check "still running" alive
+  check "the pages stayed as they were" pages_are A
+  check "every page whole" pages_whole
+  chmod 755 "$html"
+  check "writable again: the pages are right" wait_for "pages_are B" "$cycle_wait"
+}
+
+case_a_page_held_open_stays_whole_and_is_written_once_released() {
+  setup_with_reports held_page
+  start_quorin
+  first_cycle_done
+  hold_open "$html/Quorin-Users.htm" $((3000 * slow))
+  check "another process holds the USERS page" holding
+  standin report=B.txt
+  check "two cycles began" cycles_begin 2
+  check "the page was held all along" holding
+  check "still running" alive
+  check "the held page stayed as it was" cmp -s "$refs/A/Quorin-Users.htm" "$html/Quorin-Users.htm"
+  check "every page whole" pages_whole
+  wait_for "! holding" $((10 * slow))
+  check "released: the pages are right" wait_for "pages_are B" "$cycle_wait"
+}
+
+case_quorin_ini_broken_while_running_is_retried_until_put_back() {
+  setup_with_reports ini
+  start_quorin
+  first_cycle_done
+  local fault good=B ini="$prog/Quorin.ini"
+  for fault in deleted half_written out_of_range; do
+    case $fault in
+      deleted) rm "$ini" ;;
+      # Caught while an editor saves it: cut inside the Servers line.
+      half_written)
+        head -c "$(($(grep -b -o 'licsrv2' "$ini.good" | cut -d: -f1) + 3))" "$ini.good" > "$ini.new"
+        mv "$ini.new" "$ini" ;;
+      out_of_range)
+        sed 's/^Interval: .*/Interval: 1e10\r/' "$ini.good" > "$ini.new"
+        mv "$ini.new" "$ini" ;;
+    esac
+    standin "report=$good.txt"
+    check "$fault: still running after several retries" stays_alive $((2 * slow))
+    check "$fault: every page whole" pages_whole
+    put_ini_back
+    check "$fault: put back, the cycle resumed with the right pages" \
+      wait_for "pages_are $good" "$cycle_wait"
+    if [ "$good" = B ]; then good=A; else good=B; fi
+  done
+}
+
+case_quorin_ini_cut_after_a_key_keeps_the_program_running() {
+  setup_with_reports ini_cut
+  start_quorin
+  first_cycle_done
+  printf 'Delay: %s\r\nInterval:' "$delay" > "$prog/Quorin.ini.new"
+  mv "$prog/Quorin.ini.new" "$prog/Quorin.ini"
+  standin report=B.txt
+  check "still running after several retries" stays_alive $((2 * slow))
+  alive || return 0
+  put_ini_back
+  check "put back, the cycle resumed with the right pages" wait_for "pages_are B" "$cycle_wait"
+}
+
+case_a_log_not_writable_for_a_cycle_loses_no_snapshot_and_doubles_none() {
+  setup_with_reports log
+  [ "$mode" = linux ] && as_unprivileged log
+  start_quorin ${as_user[@]+"${as_user[@]}"}
+  first_cycle_done
+  local log
+  log=$(compgen -G "$html/z_Log_*.log" | head -n 1)
+  check "the first snapshot was logged" test -n "$log"
+  [ -n "$log" ] || return 0
+  cp "$log" "$sandbox/log.before"
+  if [ "$mode" = wine ]; then
+    hold_open "$log" $((3000 * slow))
+  else
+    chmod 444 "$log"
+  fi
+  standin report=B.txt
+  check "two cycles began" cycles_begin 2
+  [ "$mode" = wine ] && check "the log was held all along" holding
+  check "the log was not written meanwhile" cmp -s "$sandbox/log.before" "$log"
+  check "still running" alive
+  check "every page whole" pages_whole
+  if [ "$mode" = wine ]; then wait_for "! holding" $((10 * slow)); else chmod 644 "$log"; fi
+  check "writable again: the pages are right" wait_for "pages_are B" "$cycle_wait"
+  check "two more cycles began" cycles_begin 2
+  # Both snapshots once each, in order: the reference logs without their
+  # time column, the second without its header.
+  check "the log holds the first snapshot, then the second, once each" cmp -s \
+    <(cut -f2- "$refs/A"/z_Log_*.log; tail -n +2 "$refs/B"/z_Log_*.log | cut -f2-) \
+    <(cut -f2- "$log")
+}
+
+case_stop_before_the_query_ends_it_before_the_utility_starts() {
+  setup_with_reports stop_before 1
+  start_quorin
+  first_cycle_done
+  local n
+  n=$(calls)
+  touch "$sandbox/mark"
+  # A new cycle began: its query is due a second later.
+  check "the next cycle began" wait_for "[ '$html/Quorin.bat' -nt '$sandbox/mark' ]" "$cycle_wait"
+  run_quorin STOP
+  check "ended" ended
+  # Wine's STOP (a new process, then taskkill) may take longer than that second.
+  [ "$mode" = linux ] && check "the utility was not started again" test "$(calls)" = "$n"
+  check "the pages are those of the last report" pages_are A
+  check "every page whole" pages_whole
+}
+
+case_stop_while_the_utility_runs_leaves_the_pages_whole() {
+  setup_with_reports stop_query
+  start_quorin
+  first_cycle_done
+  local n
+  n=$(calls)
+  standin report=B.txt "delay_ms=$((2500 * slow))"
+  check "the slow query started" wait_for "[ \$(calls) -gt $n ]" "$cycle_wait"
+  run_quorin STOP
+  check "ended" ended
+  check "the pages are those of the last report" pages_are A
+  check "every page whole" pages_whole
+  check "the utility was left to finish its report" \
+    wait_for "grep -q bruno '$html/Quorin.txt'" $((5 * slow))
+}
+
+case_stop_between_report_and_restart_does_not_wait_for_the_interval() {
+  setup_with_reports stop_idle 60
+  start_quorin
+  first_cycle_done
+  run_quorin STOP
+  check "ended within seconds, not after the interval" ended
+  check "the pages are those of the last report" pages_are A
+  check "every page whole" pages_whole
+}
+
+# Open descriptors of the running program, sampled right after each query
+# starts (when it holds nothing but its own), over cycles of good and bad
+# reports; they must not grow, nor may finished queries pile up as zombies.
+case_open_descriptors_stay_level_across_many_cycles() {
+  setup_with_reports descriptors
+  local sequence=(A garbage B empty A truncated B A garbage B empty A)
+  local i counts=() zombies=0 z
+  start_quorin
+  for i in "${!sequence[@]}"; do
+    standin "report=${sequence[$i]}.txt"
+    if ! wait_for "[ \$(calls) -gt $i ]" "$cycle_wait"; then
+      check "query $((i + 1)) started" false
+      return
+    fi
+    counts+=("$(ls "/proc/$pid/fd" | wc -l)")
+    z=$(ps --ppid "$pid" -o stat= | grep -c '^Z')
+    [ "$z" -gt "$zombies" ] && zombies=$z
+    [ "$i" = 2 ] && ls -l "/proc/$pid/fd" > "$sandbox/fd.early"
+  done
+  echo "    open descriptors at each query: ${counts[*]}; most zombie children: $zombies"
+  local most=${counts[2]}
+  for i in "${counts[@]:2}"; do [ "$i" -gt "$most" ] && most=$i; done
+  check "descriptors did not grow after the second cycle" test "$most" = "${counts[2]}"
+  [ "$most" = "${counts[2]}" ] || { ls -l "/proc/$pid/fd"; echo "    at query 3:"; cat "$sandbox/fd.early"; }
+  check "at most one finished query waits to be reaped" test "$zombies" -le 1
+  check "still running" alive
+  check "every page whole" pages_whole
+}
+
+# ---- Running them ----
+
+make_reference A
+make_reference B
+
+cases=(
+  case_bad_reports_keep_the_program_running_and_the_next_good_one_is_read
+  case_a_missing_or_failing_utility_leaves_the_cycle_going
+  case_a_utility_hanging_past_delay_is_left_alone_and_its_half_report_unread
+  case_html_directory_deleted_while_running_is_made_again
+  case_quorin_ini_broken_while_running_is_retried_until_put_back
+  case_quorin_ini_cut_after_a_key_keeps_the_program_running
+  case_a_log_not_writable_for_a_cycle_loses_no_snapshot_and_doubles_none
+  case_stop_before_the_query_ends_it_before_the_utility_starts
+  case_stop_while_the_utility_runs_leaves_the_pages_whole
+  case_stop_between_report_and_restart_does_not_wait_for_the_interval
+)
+if [ "$mode" = linux ]; then
+  cases+=(case_a_read_only_html_directory_keeps_its_pages_until_writable
+          case_open_descriptors_stay_level_across_many_cycles)
+  echo "(Windows only, not run: a page held open by another process; POSIX replaces an open file)"
+else
+  cases+=(case_a_page_held_open_stays_whole_and_is_written_once_released)
+  echo "(Linux only, not run: the read-only HTML directory, since Wine as root writes through"
+  echo " any permission and Windows folders are not made read-only by an attribute; the open"
+  echo " descriptors, counted in /proc)"
+fi
+# QUORIN_CASES="case_... case_..." runs only those (when chasing one fault).
+for c in "${cases[@]}"; do
+  if [ -n "${QUORIN_CASES:-}" ] && [[ " $QUORIN_CASES " != *" $c "* ]]; then continue; fi
+  run_case "$c"
+done
+
+sandbox_end faults
