@@ -157,7 +157,8 @@ TEST_P(PlatformContract, UnsetEnvironmentVariableIsEmpty) {
 // ---- Files ----
 
 TEST_P(PlatformContract, WriteFileKeepsEveryByte) {
-  const std::string data("CR LF\r\nLF\nCR\rNUL\0high\xff\x80", 27);
+  const char bytes[] = "CR LF\r\nLF\nCR\rNUL\0high\xff\x80";
+  const std::string data(bytes, sizeof bytes - 1);
   std::string path = In("bytes.txt");
   ASSERT_TRUE(platform().WriteFile(path, data).ok());
   EXPECT_EQ(platform().ReadFile(path), data);

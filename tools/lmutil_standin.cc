@@ -20,6 +20,8 @@
 #include <thread>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -63,6 +65,10 @@ int main(int argc, char** argv) {
   calls << "\n";
   calls.close();
 
+#ifdef _WIN32
+  // The report's bytes as they are: no second CR before each line feed.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   std::map<std::string, std::string> orders = ReadOrders(dir + "lmutil-standin.ini");
   if (orders.count("delay_ms")) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(orders["delay_ms"].c_str())));
