@@ -1,0 +1,239 @@
+// The report step's speed against its two references, on generated reports
+// of 100 to 32,767 checkouts, and the Vault reader's cycle on a 50 MB log.
+// Every figure is real time on the real file system (a fresh directory
+// under the system's temporary directory), the median of the repetitions;
+// the summary at the end sets them side by side and against the targets.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "report/feature_table.h"
+#include "report/report_reader.h"
+#include "tests/bench/bench_site.h"
+#include "tests/bench/literal_report.h"
+#include "tests/bench/summary.h"
+#include "tests/bench/vault_activity.h"
+#include "text/calendar.h"
+#include "tools/report_generator.h"
+#include "vault/vault_reader.h"
+
+namespace quorin {
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using StepFunction = std::function<Status(Platform&, Config&, ReportState&)>;
+
+constexpr size_t kVaultLogBytes = 50u << 20;
+constexpr int kVaultNewLines = 1000;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The generated report of a size, made once.
+const std::string& Report(int checkouts, int features) {
+  static std::map<std::pair<int, int>, std::string> reports;
+  std::string& report = reports[{checkouts, features}];
+  if (report.empty()) {
+    report = GenerateReport({checkouts, features, 1}, EmbeddedFeatureTableText()).value_or("");
+  }
+  return report;
+}
+
+// One step as a cycle in which the checkouts changed: the usage log gets a
+// snapshot every time (into a fresh file, so the disk does not fill).
+Status TimedStep(const StepFunction& step, Platform& platform, const BenchSite& site,
+                 ReportState& report, benchmark::State& state) {
+  site.RemoveLog();
+  report.log.LastLogText.clear();
+  Config config = site.config();
+  const Clock::time_point start = Clock::now();
+  Status status = step(platform, config, report);
+  state.SetIterationTime(SecondsSince(start));
+  return status;
+}
+
+void TimeReportStep(benchmark::State& state, const std::string& name, int checkouts, int features,
+                    const StepFunction& step) {
+  std::unique_ptr<Platform> platform = CreatePlatform();
+  BenchSite site(*platform, name);
+  site.PutReport(Report(checkouts, features));
+  ReportState report;
+  for (auto _ : state) {
+    Status status = TimedStep(step, *platform, site, report, state);
+    if (!status.ok()) return state.SkipWithError(status.message().c_str());
+  }
+  if (report.tables.CheckoutCount != checkouts || report.tables.FeatureCount != features) {
+    state.SkipWithError("the step did not read every checkout and feature of the report");
+  }
+}
+
+// The bytes one real step writes: the four pages and the usage log.
+struct WrittenBytes {
+  std::vector<std::pair<std::string, std::string>> pages;  // path, bytes
+  std::string log;
+};
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+WrittenBytes WrittenByOneStep(Platform& platform, const BenchSite& site) {
+  Config config = site.config();
+  ReportState report;
+  ProcessReport(platform, config, report);
+  WrittenBytes written;
+  for (const std::string* page :
+       {&config.ServersPage, &config.ProductsPage, &config.UsersPage, &config.VaultPage}) {
+    written.pages.emplace_back(*page, FileText(*page));
+  }
+  written.log = FileText(config.LogFile);
+  return written;
+}
+
+// The I/O floor: the report read and the same bytes written the same way as
+// the step writes them (each page replaced whole, the log appended), with
+// nothing parsed or built.
+void TimeIoFloor(benchmark::State& state, const std::string& name, int checkouts, int features) {
+  std::unique_ptr<Platform> platform = CreatePlatform();
+  BenchSite site(*platform, name);
+  const std::string& report_text = Report(checkouts, features);
+  site.PutReport(report_text);
+  const WrittenBytes written = WrittenByOneStep(*platform, site);
+  size_t bytes = written.log.size();
+  for (const auto& page : written.pages) bytes += page.second.size();
+  for (auto _ : state) {
+    site.RemoveLog();
+    const Clock::time_point start = Clock::now();
+    std::optional<std::string> read = platform->ReadFile(site.config().ReportFile);
+    for (const auto& page : written.pages) platform->ReplaceFile(page.first, page.second);
+    platform->AppendFile(site.config().LogFile, written.log);
+    state.SetIterationTime(SecondsSince(start));
+    benchmark::DoNotOptimize(read);
+  }
+  state.counters["report_MB"] = report_text.size() / 1e6;
+  state.counters["written_MB"] = bytes / 1e6;
+}
+
+// A 50 MB log read once, then 1,000 new lines: each iteration puts the log
+// and the reader's state back to the first read, appends the lines and times
+// the read. The file lies where the POSIX side maps \\vault01\c$\... to.
+class VaultSite {
+ public:
+  explicit VaultSite(Platform& platform) : root_("vault") {
+    platform.SetUncRoot(root_.path());
+    const std::string folder =
+        root_.path() + "/vault01/c$/ProgramData/Autodesk/VaultServer/FileStore";
+    std::filesystem::create_directories(folder);
+    log_path_ = folder + "/AVFS-log-" + FormatCompactDate(platform.Now()) + ".txt";
+    VaultActivity activity(FormatIsoDate(platform.Now()), 1);
+    const std::string day = activity.LinesOfAtLeast(kVaultLogBytes);
+    day_bytes_ = day.size();
+    std::ofstream(log_path_, std::ios::binary) << day;
+    new_lines_ = activity.Lines(kVaultNewLines);
+    config_.VaultServer = "vault01";
+  }
+
+  // Back to the log as the first read saw it, then the new lines added.
+  void GrowLog() const {
+    std::filesystem::resize_file(log_path_, day_bytes_);
+    std::ofstream(log_path_, std::ios::binary | std::ios::app) << new_lines_;
+  }
+
+  Config& config() { return config_; }
+
+ private:
+  TempDirectory root_;
+  std::string log_path_;
+  size_t day_bytes_ = 0;
+  std::string new_lines_;
+  Config config_;
+};
+
+void TimeVaultCycle(benchmark::State& state) {
+  std::unique_ptr<Platform> platform = CreatePlatform();
+  VaultSite site(*platform);
+  VaultState first_read;
+  const Clock::time_point start = Clock::now();
+  const std::vector<VaultEntry> day = ReadVaultUsers(*platform, site.config(), first_read);
+  const double first_read_seconds = SecondsSince(start);
+  site.GrowLog();
+  VaultState fresh;
+  const std::vector<VaultEntry> full = ReadVaultUsers(*platform, site.config(), fresh);
+  std::vector<VaultEntry> grown;
+  for (auto _ : state) {
+    site.GrowLog();
+    VaultState vault = first_read;
+    const Clock::time_point cycle = Clock::now();
+    grown = ReadVaultUsers(*platform, site.config(), vault);
+    state.SetIterationTime(SecondsSince(cycle));
+  }
+  if (grown != full || day.size() < 2) {
+    return state.SkipWithError("the read after the new lines differs from a full replay");
+  }
+  state.counters["first_read_ms"] = first_read_seconds * 1e3;
+  state.counters["held"] = static_cast<double>(grown.size());
+}
+
+benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* b) {
+  return b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+// The exchange sort and the copying concatenation grow with the square of
+// the size: at the top a single run has to do.
+void RegisterSize(int size) {
+  const std::string n = std::to_string(size);
+  Timed(benchmark::RegisterBenchmark(("report_step/" + n).c_str(), [=](benchmark::State& s) {
+    TimeReportStep(s, "step-" + n, size, size, ProcessReport);
+  }))->MinTime(0.5);
+  Timed(benchmark::RegisterBenchmark(("io_floor/" + n).c_str(), [=](benchmark::State& s) {
+    TimeIoFloor(s, "floor-" + n, size, size);
+  }))->MinTime(0.5);
+  benchmark::internal::Benchmark* literal =
+      Timed(benchmark::RegisterBenchmark(("literal/" + n).c_str(), [=](benchmark::State& s) {
+        TimeReportStep(s, "literal-" + n, size, size, LiteralProcessReport);
+      }));
+  if (size >= kLargestSize) {
+    literal->Iterations(1)->Repetitions(1);
+  } else if (size >= 10000) {
+    literal->Iterations(1)->Repetitions(3);
+  } else {
+    literal->MinTime(0.5);
+  }
+}
+
+void RegisterAll() {
+  for (int size : kSizes) RegisterSize(size);
+  Timed(benchmark::RegisterBenchmark("typical_site", [](benchmark::State& s) {
+    TimeReportStep(s, "typical", kTypicalCheckouts, kTypicalFeatures, ProcessReport);
+  }))->MinTime(0.5);
+  Timed(benchmark::RegisterBenchmark("typical_floor", [](benchmark::State& s) {
+    TimeIoFloor(s, "typical-floor", kTypicalCheckouts, kTypicalFeatures);
+  }))->MinTime(0.5);
+  Timed(benchmark::RegisterBenchmark("vault_cycle", TimeVaultCycle))->MinTime(0.5);
+}
+
+}  // namespace
+}  // namespace bench
+}  // namespace quorin
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  quorin::bench::RegisterAll();
+  quorin::bench::SummaryReporter summary;
+  benchmark::RunSpecifiedBenchmarks(&summary);
+  benchmark::Shutdown();
+  return summary.Print(std::cout) ? 0 : 1;
+}

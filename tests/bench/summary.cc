@@ -1,0 +1,142 @@
+#include "tests/bench/summary.h"
+
+#include <cstdio>
+#include <string>
+
+namespace quorin {
+namespace bench {
+namespace {
+
+// The targets.
+constexpr double kMostTimesFloor = 4;
+constexpr double kLeastTimesFasterThanLiteral = 100;
+constexpr double kMostGrowth = 40;
+constexpr double kTypicalMostMs = 2;
+constexpr double kVaultMostMs = 5;
+
+std::string Format(const char* pattern, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, pattern, value);
+  return text;
+}
+
+// Milliseconds with three significant places or more.
+std::string Ms(double ms) {
+  return Format(ms < 1 ? "%.3f ms" : ms < 100 ? "%.2f ms" : "%.0f ms", ms);
+}
+
+std::string Times(double ratio) { return Format(ratio < 10 ? "%.2fx" : "%.0fx", ratio); }
+
+std::string Padded(const std::string& text, size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+double Milliseconds(const benchmark::BenchmarkReporter::Run& run) {
+  return run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+}
+
+bool Verdict(std::ostream& out, const std::string& target, const std::string& measured, bool pass) {
+  out << "  " << (pass ? "PASS " : "FAIL ") << target << ": " << measured << "\n";
+  return pass;
+}
+
+}  // namespace
+
+void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
+  for (const Run& run : runs) {
+    const std::string name = run.run_name.function_name;
+    if (run.error_occurred) {
+      errors_.push_back(name + ": " + run.error_message);
+      GetOutputStream() << "  " << name << ": FAILED: " << run.error_message << std::endl;
+      continue;
+    }
+    const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    const bool single = run.run_type == Run::RT_Iteration && run.repetitions == 1;
+    if (!median && !single) continue;
+    Figure& figure = figures_[name];
+    figure.ms = Milliseconds(run);
+    figure.repetitions = run.repetitions;
+    for (const auto& counter : run.counters) figure.counters[counter.first] = counter.second;
+    GetOutputStream() << "  " << Padded(name, 18) << "  " << Padded(Ms(figure.ms), 10)
+                      << (single ? "  (1 run)"
+                                 : "  (median of " + std::to_string(run.repetitions) + ")")
+                      << std::endl;
+  }
+}
+
+const SummaryReporter::Figure* SummaryReporter::Find(const std::string& name) const {
+  auto found = figures_.find(name);
+  return found == figures_.end() ? nullptr : &found->second;
+}
+
+void SummaryReporter::PrintTable(std::ostream& out) const {
+  out << "\nThe report step, report file to the four pages and the usage log, against\n"
+         "the I/O floor (the report read, the same page and log bytes written the\n"
+         "same way) and the literal algorithms (exchange sort, copying concatenation,\n"
+         "description search over the whole table text); features = checkouts:\n\n"
+      << " checkouts   report  written |       step   I/O floor  step/floor |"
+         "    literal  literal/step\n";
+  for (int size : kSizes) {
+    const std::string n = std::to_string(size);
+    const Figure* step = Find("report_step/" + n);
+    const Figure* floor = Find("io_floor/" + n);
+    const Figure* literal = Find("literal/" + n);
+    if (!step || !floor || !literal) {
+      out << Padded(n, 10) << "  (missing)\n";
+      continue;
+    }
+    out << Padded(n, 10) << Padded(Format("%.2f MB", floor->counters.at("report_MB")), 9)
+        << Padded(Format("%.2f MB", floor->counters.at("written_MB")), 9) << " |"
+        << Padded(Ms(step->ms), 11) << Padded(Ms(floor->ms), 12)
+        << Padded(Times(step->ms / floor->ms), 12) << " |" << Padded(Ms(literal->ms), 11)
+        << Padded(Times(literal->ms / step->ms), 14)
+        << (literal->repetitions == 1 ? "  (1 run)" : "") << "\n";
+  }
+}
+
+bool SummaryReporter::PrintTargets(std::ostream& out) const {
+  const std::string top = std::to_string(kLargestSize);
+  const Figure* step = Find("report_step/" + top);
+  const Figure* floor = Find("io_floor/" + top);
+  const Figure* literal = Find("literal/" + top);
+  const Figure* thousand = Find("report_step/1000");
+  const Figure* typical = Find("typical_site");
+  const Figure* typical_floor = Find("typical_floor");
+  const Figure* vault = Find("vault_cycle");
+  if (!step || !floor || !literal || !thousand || !typical || !typical_floor || !vault) {
+    out << "  FAIL a benchmark gave no figure\n";
+    return false;
+  }
+  bool pass = true;
+  out << "\nTargets:\n";
+  pass &= Verdict(out, "at 32,767 the step at most 4x the I/O floor",
+                  Times(step->ms / floor->ms) + " (" + Ms(step->ms) + " / " + Ms(floor->ms) + ")",
+                  step->ms <= kMostTimesFloor * floor->ms);
+  pass &=
+      Verdict(out, "at 32,767 the step at least 100x faster than the literal algorithms",
+              Times(literal->ms / step->ms) + " (" + Ms(literal->ms) + " / " + Ms(step->ms) + ")",
+              literal->ms >= kLeastTimesFasterThanLiteral * step->ms);
+  pass &= Verdict(out, "growth from 1,000 to 32,767 checkouts at most 40-fold",
+                  Format("%.1f-fold", step->ms / thousand->ms) + " (" + Ms(thousand->ms) + " -> " +
+                      Ms(step->ms) + ")",
+                  step->ms <= kMostGrowth * thousand->ms);
+  pass &= Verdict(out, "typical site (200 features, 1,000 checkouts) under 2 ms",
+                  Ms(typical->ms) + " (its I/O floor " + Ms(typical_floor->ms) + ")",
+                  typical->ms < kTypicalMostMs);
+  pass &= Verdict(out, "Vault reader, real file system: 1,000 new lines on a 50 MB log under 5 ms",
+                  Ms(vault->ms) + " (first read of the whole log " +
+                      Ms(vault->counters.at("first_read_ms")) + ", " +
+                      Format("%.0f", vault->counters.at("held")) + " licences held)",
+                  vault->ms < kVaultMostMs);
+  return pass;
+}
+
+bool SummaryReporter::Print(std::ostream& out) const {
+  PrintTable(out);
+  bool pass = PrintTargets(out);
+  for (const std::string& error : errors_) out << "  FAIL " << error << "\n";
+  return pass && errors_.empty();
+}
+
+}  // namespace bench
+}  // namespace quorin

@@ -1,0 +1,50 @@
+#ifndef QUORIN_TESTS_BENCH_SUMMARY_H_
+#define QUORIN_TESTS_BENCH_SUMMARY_H_
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quorin {
+namespace bench {
+
+// The sizes measured: checkouts, with as many features.
+inline constexpr int kSizes[] = {100, 1000, 10000, 32767};
+inline constexpr int kLargestSize = 32767;
+// A typical site.
+inline constexpr int kTypicalCheckouts = 1000;
+inline constexpr int kTypicalFeatures = 200;
+
+// Shows one line per benchmark as it ends, keeps each one's median (or its
+// single run), and at the end sets them side by side and against the
+// targets.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override;
+
+  // Prints the table and the targets. False when a target is missed or a
+  // benchmark failed.
+  bool Print(std::ostream& out) const;
+
+ private:
+  struct Figure {
+    double ms = 0;
+    int64_t repetitions = 0;
+    std::map<std::string, double> counters;
+  };
+
+  const Figure* Find(const std::string& name) const;
+  void PrintTable(std::ostream& out) const;
+  bool PrintTargets(std::ostream& out) const;
+
+  std::map<std::string, Figure> figures_;
+  std::vector<std::string> errors_;
+};
+
+}  // namespace bench
+}  // namespace quorin
+
+#endif  // QUORIN_TESTS_BENCH_SUMMARY_H_
