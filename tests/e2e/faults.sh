@@ -27,6 +27,10 @@ pages=(Servers Products Users Vault)
 pending=(
   "case_html_directory_deleted_while_running_is_made_again:a restart never makes the HTML directory again; StartCycle fails writing Quorin.bat and is retried for ever"
   "case_quorin_ini_cut_after_a_key_keeps_the_program_running:a value-less \"Interval:\" reads as 0, so a half-written Quorin.ini ends the program"
+  "case_a_log_append_cut_short_by_a_full_disk_leaves_no_broken_line:an append that fails part-way leaves its first bytes in the log, and the retry follows them"
+)
+[ "$mode" = linux ] && pending+=(
+  "case_a_full_disk_keeps_the_pages_and_leaves_no_temporary_file:on POSIX a temporary page that cannot be written whole is left behind"
 )
 
 # ---- Reports and their reference pages ----
@@ -39,6 +43,12 @@ sed 's/boris/bruno/g' "$reports/A.txt" > "$reports/B.txt"  # one checkout change
 cut_at=$(grep -b -o 'boris PC-BORIS' "$reports/A.txt" | head -n 1 | cut -d: -f1)
 head -c $((cut_at + 20)) "$reports/A.txt" > "$reports/truncated.txt"  # ends mid-line
 cp "$src/tests/fixtures/faults/garbage.bin" "$reports/garbage.txt"
+# The same checkouts a minute later: the pages change, the usage log does not.
+sed 's/09:41/09:42/' "$reports/A.txt" > "$reports/later.txt"
+
+# A small file system mounted for the full-disk case, unmounted whatever happens.
+mounted=""
+trap '[ -n "$mounted" ] && umount -l "$mounted" 2>/dev/null' EXIT
 
 # Gives the stand-in its orders ("key=value" words), replacing the file whole.
 standin() {
@@ -349,6 +359,81 @@ case_a_log_not_writable_for_a_cycle_loses_no_snapshot_and_doubles_none() {
     <(cut -f2- "$log")
 }
 
+# Mounts a small file system on the HTML directory; false when it cannot.
+mount_small_html() {
+  if ! mount -t tmpfs -o size=1m tmpfs "$html" 2>/dev/null; then
+    echo "    not run: no small file system can be mounted here (needs root)"
+    return 1
+  fi
+  mounted=$html
+}
+
+# Ends Quorin, whose current directory is the HTML directory, and unmounts it.
+unmount_html() {
+  kill "$pid" 2>/dev/null
+  wait_for "! alive" 5
+  [ "$mode" = wine ] && wineserver -w
+  umount "$html" 2>/dev/null || umount -l "$html"
+  mounted=""
+}
+
+fill_disk() { dd if=/dev/zero of="$html/filler" bs=4k 2>/dev/null; }
+
+case_a_full_disk_keeps_the_pages_and_leaves_no_temporary_file() {
+  setup_with_reports full_disk
+  mount_small_html || return 0
+  start_quorin
+  first_cycle_done
+  # Files rewritten in place (the batch file, the report) still fit; a new
+  # temporary page does not.
+  fill_disk
+  standin report=later.txt
+  check "two cycles began" cycles_begin 2
+  check "still running" alive
+  check "the pages stayed as they were" pages_are A
+  check "every page whole" pages_whole
+  rm -f "$html/filler"
+  check "space again: the pages are right" wait_for "pages_are later" "$cycle_wait"
+  check "every page whole" pages_whole
+  unmount_html
+}
+
+# The day's log is laid out so that the next snapshot after the first crosses
+# into a new block of the file system just as the disk is full: the append
+# can write only its first bytes.
+case_a_log_append_cut_short_by_a_full_disk_leaves_no_broken_line() {
+  setup_with_reports full_log
+  mount_small_html || return 0
+  local log header ref_a snapshot_a padding
+  log="$html/z_Log_$(date +%Y-%m-%d).log"
+  ref_a=$(compgen -G "$refs/A/z_Log_*.log" | head -n 1)
+  header=$(head -n 1 "$ref_a" | wc -c)
+  snapshot_a=$(($(wc -c < "$ref_a") - header))
+  padding=$((8192 - 300 - snapshot_a - header))
+  {
+    head -n 1 "$ref_a"
+    head -c $((padding - 2)) /dev/zero | tr '\0' x
+    printf '\r\n'
+  } > "$log"
+  local lines_before
+  lines_before=$(wc -l < "$log")
+  start_quorin
+  first_cycle_done
+  fill_disk
+  cp "$log" "$sandbox/log.before"
+  standin report=B.txt
+  check "two cycles began" cycles_begin 2
+  check "still running" alive
+  check "the log was not written meanwhile" cmp -s "$sandbox/log.before" "$log"
+  rm -f "$html/filler"
+  check "space again: the pages are right" wait_for "pages_are B" "$cycle_wait"
+  check "two more cycles began" cycles_begin 2
+  check "after the padding the log holds the first snapshot, then the second, whole" cmp -s \
+    <(tail -n +2 "$refs/A"/z_Log_*.log | cut -f2-; tail -n +2 "$refs/B"/z_Log_*.log | cut -f2-) \
+    <(tail -n +$((lines_before + 1)) "$log" | cut -f2-)
+  unmount_html
+}
+
 case_stop_before_the_query_ends_it_before_the_utility_starts() {
   setup_with_reports stop_before 1
   start_quorin
@@ -425,6 +510,7 @@ case_open_descriptors_stay_level_across_many_cycles() {
 
 make_reference A
 make_reference B
+make_reference later
 
 cases=(
   case_bad_reports_keep_the_program_running_and_the_next_good_one_is_read
@@ -434,6 +520,8 @@ cases=(
   case_quorin_ini_broken_while_running_is_retried_until_put_back
   case_quorin_ini_cut_after_a_key_keeps_the_program_running
   case_a_log_not_writable_for_a_cycle_loses_no_snapshot_and_doubles_none
+  case_a_full_disk_keeps_the_pages_and_leaves_no_temporary_file
+  case_a_log_append_cut_short_by_a_full_disk_leaves_no_broken_line
   case_stop_before_the_query_ends_it_before_the_utility_starts
   case_stop_while_the_utility_runs_leaves_the_pages_whole
   case_stop_between_report_and_restart_does_not_wait_for_the_interval

@@ -15,7 +15,7 @@
 # close; message boxes go to the file named by QUORIN_MESSAGE_FILE.
 
 export WINEDEBUG=-all
-passed=0 failed=0 failures=()
+passed=0 failed=0 pending_failed=0 failures=()
 exe=Quorin utility=lmutil
 if [ "$mode" = wine ]; then exe=Quorin.exe utility=lmutil.exe; fi
 delay=1
@@ -27,7 +27,9 @@ sandbox_begin() {
 
 # Prints the closing line; keeps the sandbox when a case failed.
 sandbox_end() {
-  echo "$1 ($mode): $passed passed, $failed failed"
+  local pending_note=""
+  [ "$pending_failed" -gt 0 ] && pending_note=", $pending_failed pending (failing on known faults)"
+  echo "$1 ($mode): $passed passed, $failed failed$pending_note"
   if [ "$failed" -gt 0 ]; then
     echo "Sandbox kept for inspection: $sandbox (failed: ${failures[*]})"
     exit 1
@@ -120,6 +122,7 @@ run_case() {
     [ -n "$reason" ] && echo "    (pending case now passes: take it off the pending list)"
   elif [ -n "$reason" ] && [ "${QUORIN_PENDING_FAILS:-0}" != 1 ]; then
     echo "    PENDING, fails as expected: $reason"
+    pending_failed=$((pending_failed + 1))
   else
     failed=$((failed + 1)) failures+=("$1")
     [ -f "$prog/messages.txt" ] && sed 's/^/    message: /' "$prog/messages.txt"
