@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Faults the real executable must live through: bad reports, a missing, slow
-# or failing utility, an HTML directory deleted or made read-only, pages and
-# the usage log held by another process, Quorin.ini broken while running,
-# and STOP in every phase. After each fault Quorin must still run, leave no
-# half page behind, and get the next cycle right: the pages of a good report
-# must then equal, byte for byte, those a fresh one-cycle run writes for it.
+# or failing utility, an HTML directory deleted or made read-only, a page or
+# the usage log held by another process, a full disk, Quorin.ini broken while
+# running, STOP in every phase, and many cycles without a descriptor more.
+# After each fault Quorin must still run, leave no half page behind, and get
+# the next cycle right: the pages of a good report must then equal, byte for
+# byte, those a fresh one-cycle run writes for it.
 #
 #   faults.sh linux QUORIN LMUTIL SOURCE_DIR
 #   faults.sh wine  QUORIN.EXE LMUTIL.EXE SOURCE_DIR
@@ -17,10 +18,10 @@ mode=$1 quorin=$2 lmutil=$3 src=$4
 . "$(dirname "$0")/lib.sh"
 sandbox_begin faults
 
+# cycle_wait: seconds, a generous bound on two whole cycles.
 delay=0.3 interval=0.2 slow=1 cycle_wait=8
 # Wine starts cmd.exe and the utility more slowly.
 if [ "$mode" = wine ]; then delay=1 slow=3 cycle_wait=20; fi
-# cycle_wait: seconds, a generous bound on two whole cycles
 pages=(Servers Products Users Vault)
 
 # Cases that fail because of a known fault of the program (see lib.sh).
