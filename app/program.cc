@@ -37,8 +37,9 @@ std::optional<int> Program::StartUp() {
   return std::nullopt;
 }
 
-Status Program::StartCycle() {
+Status Program::StartCycle(bool make_html_directory) {
   Status status = ReadConfig(platform_, config_);
+  if (status.ok() && make_html_directory) status = EnsureDirectory(platform_, config_.HtmlPath);
   if (status.ok()) status = WriteQueryBatch(platform_, config_);
   if (status.ok()) ArmQueryTimer(1000);
   return status;
@@ -65,8 +66,9 @@ void Program::OnRestartTimer() {
   StopTimer();
   // A cycle that cannot start (configuration missing or broken, batch file
   // not writable) is tried again later with the values read so far, rather
-  // than leaving the pages stale for ever.
-  if (!StartCycle().ok()) ArmRestartOrEnd();
+  // than leaving the pages stale for ever. An HTML directory deleted while
+  // the program runs is made again, as the report step would.
+  if (!StartCycle(/*make_html_directory=*/true).ok()) ArmRestartOrEnd();
 }
 
 void Program::ArmRestartOrEnd() {

@@ -33,8 +33,10 @@ class Program {
   std::optional<int> StartUp();
 
   // Re-reads the configuration, rewrites the batch file and arms the query
-  // timer. Fails, arming nothing, when either step fails.
-  Status StartCycle();
+  // timer. Fails, arming nothing, when either step fails. With
+  // `make_html_directory` a missing HTML directory is made first (while the
+  // program runs; at start-up a missing one is an error to report).
+  Status StartCycle(bool make_html_directory = false);
 
   void OnQueryTimer();
   void OnReportTimer();

@@ -161,6 +161,22 @@ TEST_F(ProgramTest, ARestoredConfigurationResumesTheCycle) {
   EXPECT_EQ(platform_.started.size(), 2u);
 }
 
+TEST_F(ProgramTest, AnHtmlDirectoryDeletedWhileRunningIsMadeAgainAtTheRestart) {
+  ASSERT_FALSE(program_.StartUp().has_value());
+  Fire();
+  QueryEnds();
+  Fire();
+  platform_.directories.erase("C:\\Web");
+  for (auto it = platform_.files.begin(); it != platform_.files.end();) {
+    it = it->first.rfind("C:\\Web\\", 0) == 0 ? platform_.files.erase(it) : std::next(it);
+  }
+  Fire();  // restart
+  EXPECT_TRUE(platform_.DirectoryExists("C:\\Web"));
+  EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin.bat"), 1u);
+  Fire();  // and the query runs again
+  EXPECT_EQ(platform_.started.size(), 2u);
+}
+
 TEST_F(ProgramTest, AReportStillBeingWrittenIsNotRead) {
   ASSERT_FALSE(program_.StartUp().has_value());
   Fire();  // the query starts and is still running at report time

@@ -226,14 +226,24 @@ bool WriteAll(HANDLE file, const std::string& data) {
 }
 
 // Opens `path` with `disposition`, moves to its end when `at_end`, writes.
+// An append that fails part-way is cut back to where it began, so the file
+// never keeps half a record (a full disk would otherwise leave a broken line
+// that the next append follows).
 Status WriteTo(const std::string& path, const std::string& data, DWORD disposition, bool at_end) {
   UniqueHandle file = OpenFile(path, GENERIC_WRITE, FILE_SHARE_READ, disposition);
   if (!file) return Failure("cannot write", path);
   LARGE_INTEGER zero{};
-  if (at_end && !SetFilePointerEx(file.get(), zero, nullptr, FILE_END)) {
+  LARGE_INTEGER start{};
+  if (at_end && !SetFilePointerEx(file.get(), zero, &start, FILE_END)) {
     return Failure("cannot write", path);
   }
-  if (!WriteAll(file.get(), data)) return Failure("cannot write", path);
+  if (!WriteAll(file.get(), data)) {
+    Status failure = Failure("cannot write", path);
+    if (at_end && SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) {
+      SetEndOfFile(file.get());
+    }
+    return failure;
+  }
   return Status::Ok();
 }
 
