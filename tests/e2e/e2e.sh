@@ -27,6 +27,30 @@ case_one_cycle_then_ends() {
   done
   check "the support files were copied" test -s "$html/mnu_radaz.css"
   check "a user of the report is on the USERS page" grep -q 'carla' "$html/Quorin-Users.htm"
+  check "without a Vault server the VAULT page says so" \
+    grep -q '<td>No Vault Server</td>' "$html/Quorin-Vault.htm"
+}
+
+# The Vault server's share mounted under UncRoot: "\\vault01\C$\" is probed
+# and the default store "\c$\ProgramData\..." read, both reaching the one
+# directory "C$" whatever their letter case. 127.0.0.1 resolves from
+# /etc/hosts, so no query leaves the machine.
+case_vault_holders_from_a_mounted_share() {
+  setup vault
+  local share="$sandbox/vault/unc/vault01/C\$"
+  local store="$share/ProgramData/Autodesk/VaultServer/FileStore"
+  mkdir -p "$store"
+  {
+    printf '2026-12-12 08:01:02 Acquired (username=anna) (license=VLT-1) (userid=7) (host=127.0.0.1)\r\n'
+    printf '2026-12-12 08:02:00 Acquired (username=bob) (license=VLT-2) (userid=8) (host=127.0.0.1)\r\n'
+    printf '2026-12-12 09:00:00 Releasing (username=bob) (license=vlt-2) (userid=8) (host=127.0.0.1)\r\n'
+  } > "$store/AVFS-log-$(date +%Y%m%d).txt"
+  write_ini 0 "VaultServer: vault01" "UncRoot: $sandbox/vault/unc"
+  run_quorin
+  local page="$html/Quorin-Vault.htm"
+  check "anna holds a licence" grep -q '<td>vault01</td>    <td>anna</td>' "$page"
+  check "her computer is named" grep -q '<td>localhost</td>' "$page"
+  check "bob released his" bash -c "! grep -q '<td>bob</td>' '$page'"
 }
 
 case_second_start_is_refused() {
@@ -82,5 +106,6 @@ for c in case_one_cycle_then_ends case_second_start_is_refused case_stop_ends_th
          case_missing_html_directory_is_named; do
   run_case "$c"
 done
+[ "$mode" = linux ] && run_case case_vault_holders_from_a_mounted_share
 
 sandbox_end e2e
