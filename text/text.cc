@@ -1,5 +1,6 @@
 #include "text/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,19 @@ bool IsSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool IsMarkup(char c) { return c == '&' || c == '<' || c == '>' || c == '"'; }
+
+// How HTML writes a markup character.
+std::string_view CharacterReference(char c) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    default: return {};
+  }
+}
 
 // Reads the characters of a number, skipping blanks, tabs and line feeds
 // wherever they stand.
@@ -36,6 +50,15 @@ double ReadRadix(NumberReader& in, int radix) {
     value = value * radix + digit;
     in.Next();
   }
+}
+
+// Up to this many decimal digits, a whole number is exact in a double.
+constexpr size_t kExactDigits = 15;
+
+int64_t WholeNumber(std::string_view digits) {
+  int64_t value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
 }
 
 // Reads an exponent after "E": optional sign and digits. Without digits the
@@ -80,11 +103,16 @@ double NumericValue(std::string_view text) {
     if (digits.size() < 400) digits += c;
     in.Next();
   }
-  if (digits.empty() || digits == ".") return 0;
+  if (digits.empty() || digits == std::string_view(".")) return 0;
   int exponent = 0;
   if (UpperChar(in.Peek()) == 'E') {
     in.Next();
     exponent = ReadExponent(in);
+  }
+  // Most numbers of a report are small whole numbers, which a double holds
+  // exactly: the conversion could only give the same value.
+  if (!point && exponent == 0 && digits.size() <= kExactDigits) {
+    return sign * static_cast<double>(WholeNumber(digits));
   }
   digits += 'e';
   digits += std::to_string(exponent);
@@ -118,12 +146,21 @@ size_t FindNoCase(std::string_view text, std::string_view what, size_t start) {
   if (start == 0) start = 1;
   if (start > text.size() + 1) return 0;
   if (what.size() > text.size()) return 0;
+  if (what.empty()) return start;
+  const char first = UpperChar(what[0]);
   for (size_t i = start - 1; i + what.size() <= text.size(); ++i) {
-    size_t k = 0;
-    while (k < what.size() && UpperChar(text[i + k]) == UpperChar(what[k])) ++k;
-    if (k == what.size()) return i + 1;
+    if (UpperChar(text[i]) != first) continue;  // the quick test for most positions
+    if (EqualsNoCase(text.substr(i, what.size()), what)) return i + 1;
   }
   return 0;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  }
+  return true;
 }
 
 bool Contains(std::string_view text, std::string_view what) {
@@ -148,10 +185,22 @@ std::optional<std::string> Mid(std::string_view text, int64_t start, int64_t cou
 }
 
 std::vector<std::string> Tokens(std::string_view line) {
+  std::vector<std::string_view> views;
+  TokenViews(line, views);
+  return std::vector<std::string>(views.begin(), views.end());
+}
+
+void TokenViews(std::string_view line, std::vector<std::string_view>& out) {
+  out.clear();
   size_t first = 0, last = line.size();
   while (first < last && (line[first] == ' ' || line[first] == '\t')) ++first;
   while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
-  return Split(line.substr(first, last - first), ' ');
+  const std::string_view text = line.substr(first, last - first);
+  size_t start = 0;
+  for (size_t at; (at = text.find(' ', start)) != std::string_view::npos; start = at + 1) {
+    out.emplace_back(text.data() + start, at - start);
+  }
+  out.emplace_back(text.data() + start, text.size() - start);
 }
 
 std::vector<std::string> Split(std::string_view text, char separator) {
@@ -219,16 +268,20 @@ std::vector<std::string> SplitLines(std::string_view contents) {
 std::string HtmlEscape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
+  AppendEscaped(out, text);
   return out;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  const char* plain = text.data();  // the characters not appended yet
+  const char* const end = text.data() + text.size();
+  for (;;) {
+    const char* markup = std::find_if(plain, end, IsMarkup);
+    out.append(plain, markup - plain);
+    if (markup == end) return;
+    out.append(CharacterReference(*markup));
+    plain = markup + 1;
+  }
 }
 
 }  // namespace quorin

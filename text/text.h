@@ -1,6 +1,7 @@
 #ifndef QUORIN_TEXT_TEXT_H_
 #define QUORIN_TEXT_TEXT_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ size_t Find(std::string_view text, std::string_view what, size_t start = 1);
 // Like Find, ignoring the letter case of A-Z.
 size_t FindNoCase(std::string_view text, std::string_view what, size_t start = 1);
 
+// True when `a` and `b` are the same bytes, ignoring the letter case of A-Z.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
 bool Contains(std::string_view text, std::string_view what);
 
 // The first `count` characters (the whole text when shorter). Empty optional
@@ -54,6 +58,10 @@ std::optional<std::string> Mid(std::string_view text, int64_t start, int64_t cou
 // empty token. Tabs inside the line stay part of their token. An empty (or
 // all-blank) line gives one empty token.
 std::vector<std::string> Tokens(std::string_view line);
+
+// The tokens of Tokens, as views into `line`, in `out` (emptied first), so
+// that a parser can reuse one buffer for every line.
+void TokenViews(std::string_view line, std::vector<std::string_view>& out);
 
 // Cuts `text` at every `separator` (no trimming); n separators give n + 1 pieces.
 std::vector<std::string> Split(std::string_view text, char separator);
@@ -80,20 +88,26 @@ std::vector<std::string> SplitLines(std::string_view contents);
 // without copying the lines.
 template <typename Visit>
 void ForEachLine(std::string_view contents, Visit&& visit) {
-  size_t start = 0;
   const size_t n = contents.size();
-  while (start < n) {
-    size_t end = start;
-    while (end < n && contents[end] != '\r' && contents[end] != '\n') ++end;
+  // The next LF at or after the line's start (n when there is none), looked
+  // for again only once passed: a file of CR-only lines is read in one pass.
+  size_t lf = std::min(contents.find('\n'), n);
+  for (size_t start = 0; start < n;) {
+    if (lf < start) lf = std::min(contents.find('\n', start), n);
+    const size_t end = std::min(contents.substr(0, lf).find('\r', start), lf);
     visit(contents.substr(start, end - start));
-    if (end < n && contents[end] == '\r' && end + 1 < n && contents[end + 1] == '\n') ++end;
-    start = end + 1;
+    const bool cr_lf = end + 1 < n && contents[end] == '\r' && contents[end + 1] == '\n';
+    start = end + (cr_lf ? 2 : 1);
   }
 }
 
 // The text with &, <, > and " written as HTML character references, so that
 // a value from another machine can never become markup.
 std::string HtmlEscape(std::string_view text);
+
+// Appends `text`, escaped as HtmlEscape does, to `out`: a page is built in
+// one string, without a temporary text per value.
+void AppendEscaped(std::string& out, std::string_view text);
 
 inline constexpr char kCrLf[] = "\r\n";
 

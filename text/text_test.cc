@@ -52,6 +52,23 @@ TEST(Find, CountsFromOneAndGivesZeroWhenAbsent) {
   EXPECT_EQ(FindNoCase("ab", "abc"), 0u);
 }
 
+TEST(EqualsNoCase, IgnoresTheCaseOfAToZOnly) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {
+      {"VLT-1", "vlt-1", true}, {"", "", true},         {"a", "", false},
+      {"ab", "abc", false},     {"\xe9", "\xc9", false}, {"[", "{", false},
+      {"@", "`", false},        {"Zz", "zZ", true},      {"a b", "A B", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    EXPECT_EQ(EqualsNoCase(c.a, c.b), c.equal);
+    EXPECT_EQ(EqualsNoCase(c.b, c.a), c.equal);
+  }
+}
+
 TEST(Cuts, FailOnNegativeLengthAndGiveEmptyBeyondTheEnd) {
   EXPECT_EQ(Left("abc", 2), "ab");
   EXPECT_EQ(Left("abc", 9), "abc");
@@ -73,12 +90,37 @@ TEST(Tokens, TrimBlanksAndTabsAtTheEndsAndCutAtEverySingleBlank) {
   EXPECT_EQ(Tokens("   "), (V{""}));
 }
 
+TEST(TokenViews, CutAsTokensDoAndReuseTheBuffer) {
+  std::vector<std::string_view> views = {"left", "over"};
+  for (const char* line : {"  a b  c ", "\tuser host\t", "a\tb c", "", "   ", "x  "}) {
+    SCOPED_TRACE(line);
+    TokenViews(line, views);
+    EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), Tokens(line));
+  }
+}
+
 TEST(SplitLines, EndsLinesAtCrLfLoneCrAndLoneLf) {
   using V = std::vector<std::string>;
   EXPECT_EQ(SplitLines("a\r\nb\rc\nd"), (V{"a", "b", "c", "d"}));
   EXPECT_EQ(SplitLines("a\r\n\r\nb\r\n"), (V{"a", "", "b"}));
   EXPECT_EQ(SplitLines("a\n\rb"), (V{"a", "", "b"}));
   EXPECT_TRUE(SplitLines("").empty());
+}
+
+TEST(SplitLines, CutsCrOnlyAndMixedTextsTheSameWay) {
+  using V = std::vector<std::string>;
+  struct Case {
+    const char* contents;
+    V lines;
+  } cases[] = {
+      {"a\rb\rc", {"a", "b", "c"}},         {"a\rb\nc\r\nd\r", {"a", "b", "c", "d"}},
+      {"\r\r\n\n", {"", "", ""}},          {"\n", {""}},
+      {"a\r\r\nb\n\r", {"a", "", "b", ""}}, {"only", {"only"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.contents);
+    EXPECT_EQ(SplitLines(c.contents), c.lines);
+  }
 }
 
 TEST(Replace, WorksLeftToRightAndOptionallyWithoutCase) {
@@ -94,6 +136,15 @@ TEST(HtmlEscape, MakesMarkupCharactersInert) {
   EXPECT_EQ(HtmlEscape("<script>\"a\" & b</script>"),
             "&lt;script&gt;&quot;a&quot; &amp; b&lt;/script&gt;");
   EXPECT_EQ(HtmlEscape("plain \x99"), "plain \x99");
+}
+
+TEST(AppendEscaped, AppendsTheEscapedTextAfterWhatIsThere) {
+  std::string out = "<td>";
+  AppendEscaped(out, "a&b");
+  AppendEscaped(out, "");
+  AppendEscaped(out, "\"x\"<>");
+  AppendEscaped(out, "&&");
+  EXPECT_EQ(out, "<td>a&amp;b&quot;x&quot;&lt;&gt;&amp;&amp;");
 }
 
 }  // namespace
