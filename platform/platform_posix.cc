@@ -101,6 +101,9 @@ class PosixPlatform : public Platform {
  public:
   PosixPlatform() {
     std::setlocale(LC_TIME, "");
+    // Only this constructor sets the locale, so whether it is ISO is asked
+    // once rather than for every date formatted.
+    iso_locale_ = IsoLocale();
     // Close requests are taken synchronously by the message loop.
     sigset_t set = CloseSignals();
     sigprocmask(SIG_BLOCK, &set, nullptr);
@@ -229,11 +232,11 @@ class PosixPlatform : public Platform {
   }
 
   std::string ShortDate(const DateTime& when) const override {
-    return Format(when, IsoLocale() ? "%Y-%m-%d" : nl_langinfo(D_FMT));
+    return Format(when, iso_locale_ ? "%Y-%m-%d" : nl_langinfo(D_FMT));
   }
 
   std::string LongTime(const DateTime& when) const override {
-    return Format(when, IsoLocale() ? "%H:%M:%S" : nl_langinfo(T_FMT));
+    return Format(when, iso_locale_ ? "%H:%M:%S" : nl_langinfo(T_FMT));
   }
 
   std::optional<std::string> ReadFile(const std::string& path) override {
@@ -433,6 +436,7 @@ class PosixPlatform : public Platform {
   }
 
   std::string executable_;
+  bool iso_locale_ = true;
   std::string unc_root_ = "/mnt";
   int lock_fd_ = -1;
   bool window_open_ = false;

@@ -29,15 +29,18 @@ Status Fail(std::string_view what, std::string_view line) {
 
 // Removes a "/:" and everything up to the next "/" and the character
 // after it (with no further "/", the line goes on from its second character).
-std::string CleanUpDisplay(std::string_view line) {
+// The cleaned line goes into `buffer`; a line without "/:", as nearly every
+// line is, is returned as it stands.
+std::string_view CleanUpDisplay(std::string_view line, std::string& buffer) {
   const int64_t b = static_cast<int64_t>(Find(line, "/:"));
-  if (b < 1) return std::string(line);
+  if (b < 1) return line;
   const int64_t c = static_cast<int64_t>(Find(line, "/", static_cast<size_t>(b) + 1));
-  return Left(line, b - 1).value_or("") + MidToEnd(line, c + 2).value_or("");
+  buffer = Left(line, b - 1).value_or("") + MidToEnd(line, c + 2).value_or("");
+  return buffer;
 }
 
 // Tokens 0 to 3, unchanged. False at the first missing token.
-bool ReadWho(const std::vector<std::string>& tokens, CheckoutRecord& record) {
+bool ReadWho(const std::vector<std::string_view>& tokens, CheckoutRecord& record) {
   std::string* fields[] = {&record.UserName, &record.UserHost, &record.Display, &record.Version};
   for (size_t i = 0; i < 4; ++i) {
     if (i >= tokens.size()) return false;
@@ -46,15 +49,15 @@ bool ReadWho(const std::vector<std::string>& tokens, CheckoutRecord& record) {
   return true;
 }
 
-// "(server/port" into host and port. False without a usable "/".
-bool ReadServer(const std::vector<std::string>& tokens, CheckoutRecord& record) {
+// "(server/port" into host and port. False without a "/" after the first
+// character.
+bool ReadServer(const std::vector<std::string_view>& tokens, CheckoutRecord& record) {
   if (tokens.size() <= kServerToken) return false;
-  const std::string& token = tokens[kServerToken];
-  const int64_t slash = static_cast<int64_t>(Find(token, "/"));
-  std::optional<std::string> host = Mid(token, 2, slash - 2);  // skips the "("
-  if (!host) return false;
-  record.ServerHost = *host;
-  record.ServerPort = MidToEnd(token, slash + 1).value_or("");
+  const std::string_view token = tokens[kServerToken];
+  const size_t slash = Find(token, "/");
+  if (slash < 2) return false;
+  record.ServerHost = token.substr(1, slash - 2);  // skips the "("
+  record.ServerPort = token.substr(slash);
   return true;
 }
 
@@ -63,7 +66,7 @@ bool ReadServer(const std::vector<std::string>& tokens, CheckoutRecord& record) 
 std::optional<std::string> LingerPeriod(std::string_view text) {
   const size_t at = Find(text, "linger:");
   if (at == 0) return std::string();
-  const double read = NumericValue(MidToEnd(text, static_cast<int64_t>(at) + 7).value_or(""));
+  const double read = NumericValue(text.substr(at + 6));  // after "linger:"
   if (!(std::fabs(read) <= std::numeric_limits<float>::max())) return std::nullopt;
   // The report's figure is held in single precision, as the figure always has been.
   const double seconds = static_cast<float>(read);
@@ -92,13 +95,13 @@ std::optional<DateTime> StartIn(int year, int16_t month, int16_t day, const Time
 // lmstat gives no year: the current one, unless that puts the start more
 // than a day after `now` (a checkout from 30 December read on 2 January),
 // when it is the year before.
-std::optional<DateTime> ReadStart(const std::vector<std::string>& tokens, const DateTime& now) {
+std::optional<DateTime> ReadStart(const std::vector<std::string_view>& tokens,
+                                  const DateTime& now) {
   if (tokens.size() <= kTimeToken) return std::nullopt;
-  const std::string& date = tokens[kDateToken];
+  const std::string_view date = tokens[kDateToken];
   const std::optional<int16_t> month = RoundToInt16(NumericValue(date));
-  const size_t slash = Find(date, "/");
-  const std::optional<int16_t> day =
-      RoundToInt16(NumericValue(MidToEnd(date, static_cast<int64_t>(slash) + 1).value_or("")));
+  // The day follows the "/", or is the whole token without one.
+  const std::optional<int16_t> day = RoundToInt16(NumericValue(date.substr(Find(date, "/"))));
   const std::optional<TimeOfDay> time = ParseTimeOfDay(tokens[kTimeToken], true);
   if (!month || !day || !time) return std::nullopt;
   std::optional<DateTime> start = StartIn(now.year, *month, *day, *time);
@@ -108,6 +111,23 @@ std::optional<DateTime> ReadStart(const std::vector<std::string>& tokens, const 
   return start;
 }
 
+// Appends `value`, 0 to 99, as two digits.
+void AppendTwoDigits(int value, std::string& out) {
+  out += static_cast<char>('0' + value / 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+// The start as the USERS page shows it: the locale's short date and the
+// time as "hh:mm" (hour and minute are in range, as ReadStart read them).
+std::string StartText(const DateTime& start, const DateFormatter& formats) {
+  std::string text = formats.ShortDate(start);
+  text += ' ';
+  AppendTwoDigits(start.hour, text);
+  text += ':';
+  AppendTwoDigits(start.minute, text);
+  return text;
+}
+
 }  // namespace
 
 Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateFormatter& formats,
@@ -115,8 +135,11 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   Status appended = AppendRecord(tables.Checkouts, tables.CheckoutCount);
   if (!appended.ok()) return appended;
   CheckoutRecord& record = tables.CurrentCheckout();
-  const std::string text = CleanUpDisplay(line);
-  const std::vector<std::string> tokens = Tokens(text);
+  std::string cleaned;
+  const std::string_view text = CleanUpDisplay(line, cleaned);
+  // Kept from line to line, so that a line costs no allocation for its tokens.
+  static thread_local std::vector<std::string_view> tokens;
+  TokenViews(text, tokens);
   if (!ReadWho(tokens, record)) return Fail("without user, host, display and version", line);
   if (!ReadServer(tokens, record)) return Fail("without a server/port token", line);
   if (tokens.size() <= kHandleToken) return Fail("without a handle", line);
@@ -129,7 +152,7 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   record.Description = feature.Description;
   const std::optional<DateTime> start = ReadStart(tokens, now);
   if (!start) return Fail("without a readable start date and time", line);
-  record.StartTime = formats.ShortDate(*start) + " " + FormatHourMinute(*start);
+  record.StartTime = StartText(*start, formats);
   // "(linger: N)": the last token is the period, shown as the day it ends.
   // Only a line that holds "linger:" has one; ", 2 licenses" and ", PID: n"
   // lines have twelve tokens too.

@@ -21,10 +21,12 @@ constexpr size_t kInUseToken = 12;
 // cut short keeps what was read before the missing token. False then.
 bool ReadFeatureUsage(std::string_view line, const FeatureTable& features,
                       const ServerRecord& server, FeatureRecord& feature) {
-  const std::vector<std::string> tokens = Tokens(line);
+  // Kept from line to line, so that a line costs no allocation for its tokens.
+  static thread_local std::vector<std::string_view> tokens;
+  TokenViews(line, tokens);
   if (tokens.size() <= kCodeToken) return false;
   feature.FeatureName = RemoveAll(tokens[kCodeToken], ":");
-  feature.ProductNumber = Left(tokens[kCodeToken], 5).value_or("");
+  feature.ProductNumber = tokens[kCodeToken].substr(0, 5);
   if (tokens.size() <= kIssuedToken) return false;
   feature.Issued = tokens[kIssuedToken];
   if (tokens.size() <= kInUseToken) return false;

@@ -19,9 +19,9 @@ bool IsSeparatorCode(std::string_view code) {
 
 }  // namespace
 
-FeatureTable::FeatureTable(std::string_view text) {
+FeatureTable::FeatureTable(std::string_view text) : text_(text) {
   bool heading = true;
-  ForEachLine(text, [&](std::string_view line) {
+  ForEachLine(text_, [&](std::string_view line) {
     if (heading) {  // "Feature;Description" names the columns
       heading = false;
       return;
@@ -31,18 +31,23 @@ FeatureTable::FeatureTable(std::string_view text) {
     std::string_view code = line.substr(0, semicolon);
     if (IsSeparatorCode(code)) return;
     // The first entry of a code wins, should the table ever list one twice.
-    descriptions_.emplace(std::string(code), std::string(line.substr(semicolon + 1)));
+    descriptions_.emplace(code, line.substr(semicolon + 1));
   });
 }
 
 std::string FeatureTable::Describe(std::string_view code) const {
-  auto found = descriptions_.find(std::string(code));
+  auto found = descriptions_.find(code);
   if (found == descriptions_.end()) return "Feature: " + std::string(code);
-  return found->second;
+  return std::string(found->second);
 }
 
 std::string_view EmbeddedFeatureTableText() {
   return std::string_view(kFeatureTableText, kFeatureTableText_size);
+}
+
+const FeatureTable& BuiltInFeatureTable() {
+  static const FeatureTable* const table = new FeatureTable(EmbeddedFeatureTableText());
+  return *table;
 }
 
 }  // namespace quorin

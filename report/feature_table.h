@@ -16,6 +16,9 @@ class FeatureTable {
   // Indexes the lines of `text`. The heading and separator lines (an empty
   // code, or a code of "-" only) are not entries.
   explicit FeatureTable(std::string_view text);
+  // Not copyable: the index points into the table's own copy of the text.
+  FeatureTable(const FeatureTable&) = delete;
+  FeatureTable& operator=(const FeatureTable&) = delete;
 
   // The description of the entry whose code equals `code` exactly, or
   // "Feature: " followed by the code when there is none (an empty code too).
@@ -24,11 +27,18 @@ class FeatureTable {
   size_t size() const { return descriptions_.size(); }
 
  private:
-  std::unordered_map<std::string, std::string> descriptions_;
+  // Codes and descriptions are views into `text_`, so that a code is looked
+  // up as the view it is, without a copy per lookup.
+  std::string text_;
+  std::unordered_map<std::string_view, std::string_view> descriptions_;
 };
 
 // The table built into the executable from data/feature_descriptions.txt.
 std::string_view EmbeddedFeatureTableText();
+
+// The FeatureTable of the embedded text, indexed on the first call and kept
+// for the life of the program, as the text never changes.
+const FeatureTable& BuiltInFeatureTable();
 
 }  // namespace quorin
 

@@ -19,9 +19,10 @@ void MarkUnknown(ServerRecord& server) {
 // Reads "port@host" from token 3 into the record. False when token 3 is
 // missing or has no "@"; the host may already be set then.
 bool ReadPortAtHost(std::string_view line, ServerRecord& server) {
-  const std::vector<std::string> tokens = Tokens(line);
+  std::vector<std::string_view> tokens;
+  TokenViews(line, tokens);
   if (tokens.size() < 4) return false;
-  const std::string& port_at_host = tokens[3];
+  const std::string_view port_at_host = tokens[3];
   const int64_t at = static_cast<int64_t>(Find(port_at_host, "@"));
   // With several servers ("27000@a,27000@b") the host is everything after
   // the first "@".
@@ -44,7 +45,8 @@ Status ParseServerStatusLine(std::string_view line, UsageTables& tables) {
 
 Status ParseLicenseFileLine(std::string_view line, UsageTables& tables) {
   const int64_t colon = static_cast<int64_t>(Find(line, ":"));
-  const std::vector<std::string> tokens = Tokens(line);
+  std::vector<std::string_view> tokens;
+  TokenViews(line, tokens);
   if (tokens.size() < 4) {
     return Status::Error("licence-file line without a host: \"" + std::string(line) + "\"");
   }
