@@ -33,6 +33,12 @@ constexpr char kUsersHeader[] =
     "    <th>Feature</th>"
     "    <th>Product, Package</th>";
 
+// The markup around the cells of a row: the row opens with its first cell,
+// and one piece closes a cell and opens the next.
+constexpr std::string_view kRowStart = "  <tr>    <td>";
+constexpr std::string_view kBetweenCells = "</td>    <td>";
+constexpr std::string_view kRowEnd = "</td>  </tr>";
+
 std::string Row(const std::string& cells) { return "  <tr>" + cells + "  </tr>"; }
 
 // A number as a plain decimal: no exponent, no ".0" on a whole number, and
@@ -52,14 +58,14 @@ std::string ReservedCount(const FeatureRecord& feature) {
   return PlainDecimal(NumericValue(feature.Reservations));
 }
 
-std::string ServerRow(const ServerRecord& server) {
-  return Row(Cell(server.HostName) + Cell(server.Port) + Cell(server.LicenseFile));
+void AppendServerRow(const ServerRecord& s, std::string& page) {
+  AppendRow({{s.HostName}, {s.Port}, {s.LicenseFile}}, page);
 }
 
-std::string ProductRow(const FeatureRecord& feature) {
-  return Row(Cell(feature.FeatureName) + Cell(feature.ProductNumber) +
-             Cell(feature.ServerName) + Cell(feature.Issued) + Cell(ReservedCount(feature)) +
-             Cell(feature.InUse) + Cell(feature.Description + " " + feature.Reservations));
+void AppendProductRow(const FeatureRecord& f, std::string& page) {
+  AppendRow({{f.FeatureName}, {f.ProductNumber}, {f.ServerName}, {f.Issued}, {ReservedCount(f)},
+             {f.InUse}, {f.Description, " ", f.Reservations}},
+            page);
 }
 
 // Package features have "_F" in their code; the next row shown carries
@@ -70,14 +76,24 @@ std::string PackageName(const CheckoutRecord& package) {
   return RemoveAll(RemoveAll(package.Description, "Autodesk"), "Package");
 }
 
-std::string UserRow(const CheckoutRecord& checkout, const std::string& package_name) {
-  return Row(Cell(checkout.UserName) + Cell(checkout.Display) + Cell(checkout.StartTime) +
-             Cell(checkout.Linger) + Cell(checkout.ServerHost) + Cell(checkout.FeatureName) +
-             Cell(checkout.Description + "," + package_name)) +
-         kCrLf;
+void AppendUserRow(const CheckoutRecord& c, const std::string& package_name, std::string& page) {
+  AppendRow({{c.UserName}, {c.Display}, {c.StartTime}, {c.Linger}, {c.ServerHost},
+             {c.FeatureName}, {c.Description, ",", package_name}},
+            page);
+  page += kCrLf;
 }
 
 }  // namespace
+
+void AppendRow(std::initializer_list<CellPieces> cells, std::string& page) {
+  std::string_view markup = kRowStart;
+  for (const CellPieces& cell : cells) {
+    page += markup;
+    for (std::string_view piece : cell) AppendEscaped(page, piece);
+    markup = kBetweenCells;
+  }
+  page += kRowEnd;
+}
 
 std::string Cell(const std::string& value) { return "    <td>" + HtmlEscape(value) + "</td>"; }
 
@@ -87,23 +103,34 @@ std::string TableOpen(const std::string& header_cells) {
 
 std::string TableClose() { return std::string("</table><BR>") + kCrLf; }
 
+void AppendServersTable(const UsageTables& tables, std::string& page) {
+  page += TableOpen(kServersHeader);
+  for (size_t i = 1; i < tables.Servers.size(); ++i) AppendServerRow(tables.Servers[i], page);
+  page += TableClose();
+}
+
 std::string ServersTable(const UsageTables& tables) {
-  std::string table = TableOpen(kServersHeader);
-  for (size_t i = 1; i < tables.Servers.size(); ++i) table += ServerRow(tables.Servers[i]);
-  return table + TableClose();
+  std::string table;
+  AppendServersTable(tables, table);
+  return table;
+}
+
+void AppendProductsTable(const UsageTables& tables, std::string& page) {
+  page += TableOpen(kProductsHeader);
+  for (size_t i = 1; i < tables.Features.size(); ++i) AppendProductRow(tables.Features[i], page);
+  page += TableClose();
 }
 
 std::string ProductsTable(const UsageTables& tables) {
-  std::string table = TableOpen(kProductsHeader);
-  for (size_t i = 1; i < tables.Features.size(); ++i) table += ProductRow(tables.Features[i]);
-  return table + TableClose();
+  std::string table;
+  AppendProductsTable(tables, table);
+  return table;
 }
 
 std::string UsersTableHead() { return TableOpen(kUsersHeader) + kCrLf; }
 
-std::string UsersTableRows(UsageTables& tables, std::string& log_text) {
+void AppendUsersTableRows(UsageTables& tables, std::string& page, std::string& log_text) {
   log_text.clear();
-  std::string rows;
   std::string package_name;
   for (size_t i = 1; i < tables.Checkouts.size(); ++i) {
     CheckoutRecord& checkout = tables.Checkouts[i];
@@ -113,10 +140,15 @@ std::string UsersTableRows(UsageTables& tables, std::string& log_text) {
     }
     // Stored in the record, so the usage log shows it as well.
     if (checkout.Linger.empty()) checkout.Linger = "/";
-    rows += UserRow(checkout, package_name);
-    log_text += LogLine(checkout);
+    AppendUserRow(checkout, package_name, page);
+    AppendLogLine(checkout, log_text);
     package_name.clear();
   }
+}
+
+std::string UsersTableRows(UsageTables& tables, std::string& log_text) {
+  std::string rows;
+  AppendUsersTableRows(tables, rows, log_text);
   return rows;
 }
 

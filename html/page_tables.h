@@ -1,16 +1,24 @@
 #ifndef QUORIN_HTML_PAGE_TABLES_H_
 #define QUORIN_HTML_PAGE_TABLES_H_
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "report/usage_tables.h"
 
 namespace quorin {
 
+// The tables are appended straight to the page text (the Append forms), so
+// that a page of thousands of rows is built in one string; the forms that
+// return a text give the same bytes on their own.
+
 // The Servers table on one line, ending in CR LF.
+void AppendServersTable(const UsageTables& tables, std::string& page);
 std::string ServersTable(const UsageTables& tables);
 
 // The Products table on one line, ending in CR LF (features sorted already).
+void AppendProductsTable(const UsageTables& tables, std::string& page);
 std::string ProductsTable(const UsageTables& tables);
 
 // The Users table's opening and header row, ending in CR LF.
@@ -20,6 +28,7 @@ std::string UsersTableHead();
 // checkouts are folded into the next row shown; an empty Linger becomes "/"
 // in the table itself. Each shown checkout's log line is appended to
 // `log_text`, which is emptied first.
+void AppendUsersTableRows(UsageTables& tables, std::string& page, std::string& log_text);
 std::string UsersTableRows(UsageTables& tables, std::string& log_text);
 
 // "</table><BR>" CR LF.
@@ -30,6 +39,15 @@ std::string TableOpen(const std::string& header_cells);
 
 // "    <td>" + escaped value + "</td>".
 std::string Cell(const std::string& value);
+
+// The pieces of one cell's text, run together.
+using CellPieces = std::initializer_list<std::string_view>;
+
+// Appends a row of at least one cell: "  <tr>", each cell as Cell writes
+// it, "  </tr>", with each piece escaped. The markup between two cells goes
+// in as one piece: rows are nearly all of a page, and every piece appended
+// costs.
+void AppendRow(std::initializer_list<CellPieces> cells, std::string& page);
 
 }  // namespace quorin
 

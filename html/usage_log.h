@@ -20,6 +20,8 @@ struct UsageLog {
 // followed by its eleven fields joined by TAB, then CR LF. When the line is
 // written, the placeholder becomes "hh:mm:ss" and a TAB.
 std::string LogLine(const CheckoutRecord& checkout);
+// The same line, appended to the snapshot `log_text`.
+void AppendLogLine(const CheckoutRecord& checkout, std::string& log_text);
 
 // Appends LogText to the day's log file when logging is on, a log file is
 // configured, and the snapshot differs from the last one written; a new file

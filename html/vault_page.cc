@@ -30,9 +30,10 @@ CheckoutRecord VaultRecord(Platform& platform, const std::string& server,
   return record;
 }
 
-std::string VaultRow(const CheckoutRecord& r) {
-  return "  <tr>" + Cell(r.ServerHost) + Cell(r.UserName) + Cell(r.StartTime) +
-         Cell(r.UserHost) + Cell(r.ServerPort) + Cell(r.Linger) + "  </tr>" + kCrLf;
+void AppendVaultRow(const CheckoutRecord& r, std::string& text) {
+  AppendRow({{r.ServerHost}, {r.UserName}, {r.StartTime}, {r.UserHost}, {r.ServerPort}, {r.Linger}},
+            text);
+  text += kCrLf;
 }
 
 }  // namespace
@@ -47,8 +48,9 @@ std::string VaultTable(Platform& platform, Config& config, VaultState& vault,
   for (const VaultEntry& entry : entries) {
     tables.Checkouts.push_back(VaultRecord(platform, config.VaultServer, entry));
   }
-  for (size_t i = 1; i < tables.Checkouts.size(); ++i) text += VaultRow(tables.Checkouts[i]);
-  return text + TableClose();
+  for (size_t i = 1; i < tables.Checkouts.size(); ++i) AppendVaultRow(tables.Checkouts[i], text);
+  text += TableClose();
+  return text;
 }
 
 }  // namespace quorin

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "app/support_files.h"
 #include "html/page_frame.h"
@@ -12,17 +15,40 @@
 #include "report/feature_lines.h"
 #include "report/feature_table.h"
 #include "report/server_lines.h"
+#include "text/calendar.h"
 #include "text/text.h"
 
 namespace quorin {
 namespace {
 
-// The page texts of one run, in page order: SERVERS, PRODUCTS, USERS, VAULT.
+// The page texts in page order: SERVERS, PRODUCTS, USERS, VAULT.
 using PageTexts = std::array<std::string, 4>;
+
+// The platform's short dates, each distinct date formatted once a step:
+// thousands of checkouts share a few dozen start dates, and the platform
+// formats through the locale each time.
+class ShortDateCache : public DateFormatter {
+ public:
+  explicit ShortDateCache(const DateFormatter& formats) : formats_(formats) {}
+
+  std::string ShortDate(const DateTime& when) const override {
+    const int64_t day = DaysFromCivil(when.year, when.month, when.day);
+    auto found = dates_.find(day);
+    if (found == dates_.end()) found = dates_.emplace(day, formats_.ShortDate(when)).first;
+    return found->second;
+  }
+
+  std::string LongTime(const DateTime& when) const override { return formats_.LongTime(when); }
+
+ private:
+  const DateFormatter& formats_;
+  mutable std::unordered_map<int64_t, std::string> dates_;
+};
 
 // What the read loop needs besides the tables.
 struct ReadContext {
   Platform& platform;
+  const DateFormatter& formats;
   const FeatureTable& features;
   DateTime now;
   UsageTables& tables;
@@ -33,7 +59,9 @@ struct ReadContext {
 void AddPageHeads(std::string_view banner, ReadContext& context) {
   for (int16_t page = kServersPage; page <= kVaultPage; ++page) {
     std::optional<std::string> head = PageHead(banner, page, context.platform);
-    if (head) context.pages[page - 1] += *head + kCrLf;
+    if (!head) continue;
+    context.pages[page - 1] += *head;
+    context.pages[page - 1] += kCrLf;
   }
 }
 
@@ -47,14 +75,13 @@ bool NamesAServer(std::string_view line) {
 // the run goes on; only a full table ends the run.
 Status ReadCheckoutLine(std::string_view line, ReadContext& context) {
   int16_t before = context.tables.CheckoutCount;
-  Status status = ParseCheckoutLine(line, context.now, context.platform, context.tables);
+  Status status = ParseCheckoutLine(line, context.now, context.formats, context.tables);
   if (!status.ok() && context.tables.CheckoutCount == before) return status;
   return Status::Ok();
 }
 
-// Hands one report line to every parser whose text it holds, in a fixed
-// order; a line may go to several.
-Status RouteLine(std::string_view line, ReadContext& context) {
+// The banner and the server lines; all of them hold "License".
+Status RouteLicenseLine(std::string_view line, ReadContext& context) {
   UsageTables& tables = context.tables;
   if (Contains(line, "Flexible License")) AddPageHeads(line, context);
   if (Contains(line, "License server status:") && NamesAServer(line)) {
@@ -63,6 +90,18 @@ Status RouteLine(std::string_view line, ReadContext& context) {
   }
   // A licence-file line it cannot read leaves its server as it was.
   if (Contains(line, "License file(s) on")) ParseLicenseFileLine(line, tables);
+  return Status::Ok();
+}
+
+// Hands one report line to every parser whose text it holds, in a fixed
+// order; a line may go to several. One search for "License" rules out the
+// banner and server lines for the thousands of other lines.
+Status RouteLine(std::string_view line, ReadContext& context) {
+  UsageTables& tables = context.tables;
+  if (Contains(line, "License")) {
+    Status status = RouteLicenseLine(line, context);
+    if (!status.ok()) return status;
+  }
   if (Contains(line, "Users of") && !Contains(line, "Error:")) {
     Status status = ParseFeatureUsageLine(line, context.features, tables);
     if (!status.ok()) return status;
@@ -82,14 +121,87 @@ Status ReadReport(const Config& config, ReadContext& context) {
   return status;
 }
 
-// Stable and by bytes, so records with equal keys keep their report order.
-// Record 0, the empty placeholder, stays first.
+// The distinct keys of records 1..n, and the index of each place's key.
+struct KeyIndex {
+  std::vector<std::string_view> keys;  // in order of first appearance
+  std::vector<size_t> key_of;          // key_of[place - 1]: index into keys
+};
+
+template <typename Record>
+KeyIndex IndexKeys(const std::vector<Record>& table, std::string Record::*key) {
+  KeyIndex index;
+  std::unordered_map<std::string_view, size_t> seen;
+  index.key_of.reserve(table.size());
+  for (size_t place = 1; place < table.size(); ++place) {
+    const std::string_view value = table[place].*key;
+    const auto [found, added] = seen.try_emplace(value, index.keys.size());
+    if (added) index.keys.push_back(value);
+    index.key_of.push_back(found->second);
+  }
+  return index;
+}
+
+// For each distinct key, the position of its first place in the sorted
+// order: the keys by bytes, each followed by as many places as hold it.
+std::vector<size_t> FirstPositions(const KeyIndex& index) {
+  std::vector<size_t> count(index.keys.size());
+  for (size_t k : index.key_of) ++count[k];
+  std::vector<size_t> by_bytes(index.keys.size());
+  std::iota(by_bytes.begin(), by_bytes.end(), 0);
+  std::sort(by_bytes.begin(), by_bytes.end(),
+            [&](size_t a, size_t b) { return index.keys[a] < index.keys[b]; });
+  std::vector<size_t> first(index.keys.size());
+  size_t position = 0;
+  for (size_t k : by_bytes) {
+    first[k] = position;
+    position += count[k];
+  }
+  return first;
+}
+
+// The places 1..n of `table` in the order of `key`, by bytes, equal keys in
+// report order as a stable sort keeps them. Reports repeat their keys (a few
+// hundred product names over thousands of features, users with several
+// checkouts), so only the distinct keys are sorted and the places are dealt
+// out to them in report order. Sorting places instead of records lets
+// PermuteFromOne move each record only once.
+template <typename Record>
+std::vector<size_t> SortedPlaces(const std::vector<Record>& table, std::string Record::*key) {
+  const KeyIndex index = IndexKeys(table, key);
+  std::vector<size_t> next = FirstPositions(index);
+  std::vector<size_t> order(index.key_of.size());
+  for (size_t place = 1; place <= order.size(); ++place) {
+    order[next[index.key_of[place - 1]]++] = place;
+  }
+  return order;
+}
+
+// Puts record order[i - 1] at place i, following each cycle of the
+// permutation once: every record is moved once (and one more per cycle),
+// and no second table is needed. Place 0 is not part of it.
+template <typename Record>
+void PermuteFromOne(std::vector<Record>& table, std::vector<size_t>& order) {
+  for (size_t first = 1; first < table.size(); ++first) {
+    if (order[first - 1] == first) continue;
+    Record held = std::move(table[first]);
+    size_t place = first;
+    while (order[place - 1] != first) {
+      const size_t from = order[place - 1];
+      table[place] = std::move(table[from]);
+      order[place - 1] = place;  // done
+      place = from;
+    }
+    table[place] = std::move(held);
+    order[place - 1] = place;
+  }
+}
+
+// Sorts records 1..n by `key`; record 0, the empty placeholder, stays first.
 template <typename Record>
 void SortFromOne(std::vector<Record>& table, std::string Record::*key) {
   if (table.size() < 2) return;
-  std::stable_sort(table.begin() + 1, table.end(), [key](const Record& a, const Record& b) {
-    return a.*key < b.*key;
-  });
+  std::vector<size_t> order = SortedPlaces(table, key);
+  PermuteFromOne(table, order);
 }
 
 // Steps 1 to 5 of the run: everything before the report is read.
@@ -104,11 +216,12 @@ Status Prepare(Platform& platform, const Config& config, UsageTables& tables) {
 // already hold their heads.
 Status BuildTables(Platform& platform, Config& config, ReportState& state, PageTexts& pages) {
   UsageTables& tables = state.tables;
-  pages[0] += ServersTable(tables);
+  AppendServersTable(tables, pages[0]);
   SortFromOne(tables.Features, &FeatureRecord::Description);
-  pages[1] += ProductsTable(tables);
+  AppendProductsTable(tables, pages[1]);
   SortFromOne(tables.Checkouts, &CheckoutRecord::UserName);
-  pages[2] += UsersTableHead() + UsersTableRows(tables, state.log.LogText);
+  pages[2] += UsersTableHead();
+  AppendUsersTableRows(tables, pages[2], state.log.LogText);
   Status status = WriteUsageLog(platform, config, state.log);
   if (!status.ok()) return status;
   pages[2] += TableClose();
@@ -120,11 +233,13 @@ Status BuildTables(Platform& platform, Config& config, ReportState& state, PageT
 Status WritePages(Platform& platform, const Config& config, PageTexts& pages) {
   const std::array<const std::string*, 4> paths = {&config.ServersPage, &config.ProductsPage,
                                                    &config.UsersPage, &config.VaultPage};
-  for (size_t i = 0; i < pages.size(); ++i) {
-    pages[i] += PageFoot() + kCrLf;
+  for (std::string& page : pages) {
+    page += PageFoot();
+    page += kCrLf;
+    page += kCrLf;
   }
   for (size_t i = 0; i < pages.size(); ++i) {
-    Status status = platform.ReplaceFile(*paths[i], pages[i] + kCrLf);
+    Status status = platform.ReplaceFile(*paths[i], pages[i]);
     if (!status.ok()) return status;
   }
   return Status::Ok();
@@ -135,10 +250,12 @@ Status WritePages(Platform& platform, const Config& config, PageTexts& pages) {
 Status ProcessReport(Platform& platform, Config& config, ReportState& state) {
   Status status = Prepare(platform, config, state.tables);
   if (!status.ok()) return status;
-  const FeatureTable features(EmbeddedFeatureTableText());
   if (config.Sound > 0) platform.Beep();
-  PageTexts pages;
-  ReadContext context{platform, features, platform.Now(), state.tables, pages};
+  PageTexts& pages = state.pages;
+  for (std::string& page : pages) page.clear();
+  const ShortDateCache formats(platform);
+  ReadContext context{platform, formats, BuiltInFeatureTable(), platform.Now(), state.tables,
+                      pages};
   status = ReadReport(config, context);
   if (!status.ok()) return status;
   status = BuildTables(platform, config, state, pages);

@@ -1,6 +1,9 @@
 #ifndef QUORIN_REPORT_REPORT_READER_H_
 #define QUORIN_REPORT_REPORT_READER_H_
 
+#include <array>
+#include <string>
+
 #include "app/config.h"
 #include "html/usage_log.h"
 #include "platform/platform.h"
@@ -15,6 +18,10 @@ struct ReportState {
   UsageTables tables;
   UsageLog log;
   VaultState vault;
+  // The page texts of the last step, in page order: SERVERS, PRODUCTS,
+  // USERS, VAULT. Kept so that each step builds its pages in buffers grown
+  // already, instead of growing megabytes of new ones.
+  std::array<std::string, 4> pages;
 };
 
 // One report step: reads the status report into the usage tables and writes
