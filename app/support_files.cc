@@ -1,13 +1,35 @@
 #include "app/support_files.h"
 
+#include <optional>
 #include <string>
 
 namespace quorin {
 namespace {
 
+// The file as shipped, beside the executable.
+std::string ShippedPath(Platform& platform, const Config& config, const char* name) {
+  return config.ProgramDirectory + platform.Separator() + name;
+}
+
 Status CopyBeside(Platform& platform, const Config& config, const char* name) {
-  const std::string sep(1, platform.Separator());
-  return platform.CopyFile(config.ProgramDirectory + sep + name, config.HtmlPath + name);
+  return platform.CopyFile(ShippedPath(platform, config, name), config.HtmlPath + name);
+}
+
+// True when the HTML directory's copy holds the same bytes as the shipped
+// file. Reading both costs far less than writing the copy again, which
+// also makes the file system flush it.
+bool CopyIsCurrent(Platform& platform, const Config& config, const char* name) {
+  const std::optional<std::string> shipped = platform.ReadFile(ShippedPath(platform, config, name));
+  if (!shipped) return false;
+  const std::optional<std::string> copy = platform.ReadFile(config.HtmlPath + name);
+  return copy && *copy == *shipped;
+}
+
+// Copies a support file unless its copy is current, so a changed or deleted
+// copy is still restored every cycle.
+Status RestoreBeside(Platform& platform, const Config& config, const char* name) {
+  if (CopyIsCurrent(platform, config, name)) return Status::Ok();
+  return CopyBeside(platform, config, name);
 }
 
 bool HtmlIsProgramDirectory(Platform& platform, const Config& config) {
@@ -21,7 +43,7 @@ Status CopySupportFiles(Platform& platform, const Config& config) {
   Status first_failure;
   for (const char* name : {"mnu_arrow.gif", "mnu_blank.gif", "mnu_radaz.css", "Quorin_Help.htm",
                            "sl01.png", "sl02.png"}) {
-    Status status = CopyBeside(platform, config, name);
+    Status status = RestoreBeside(platform, config, name);
     if (first_failure.ok() && !status.ok()) first_failure = status;
   }
   return first_failure;
