@@ -26,8 +26,21 @@ VaultEntry Placeholder(const std::string& user) {
 std::vector<VaultEntry>::iterator FindLicense(std::vector<VaultEntry>& held,
                                               const std::string& license) {
   return std::find_if(held.begin(), held.end(), [&](const VaultEntry& entry) {
-    return entry.License.size() == license.size() && ToUpper(entry.License) == ToUpper(license);
+    return EqualsNoCase(entry.License, license);
   });
+}
+
+// The first two pieces of the line between single blanks (the date and the
+// time); the second is empty when the line has no blank.
+void ReadFirstWords(std::string_view line, VaultState& state) {
+  const size_t blank = line.find(' ');
+  state.VaultWord1 = line.substr(0, blank);
+  if (blank == std::string_view::npos) {
+    state.VaultWord2.clear();
+    return;
+  }
+  const std::string_view rest = line.substr(blank + 1);
+  state.VaultWord2 = rest.substr(0, rest.find(' '));
 }
 
 VaultEntry EntryOf(const VaultState& state) {
@@ -72,9 +85,7 @@ bool ParseVaultLogLine(std::string_view line, VaultState& state) {
                               {"license", &VaultState::VaultLicense},
                               {"userid", &VaultState::VaultUserId},
                               {"host", &VaultState::VaultHost}};
-  std::vector<std::string> words = Split(line, ' ');
-  state.VaultWord1 = words[0];
-  state.VaultWord2 = words.size() > 1 ? words[1] : std::string();
+  ReadFirstWords(line, state);
   for (const Key& key : kKeys) {
     std::optional<std::string> value = VaultFieldValue(line, key.name);
     if (!value) return false;
