@@ -269,7 +269,10 @@ class PosixPlatform : public Platform {
     std::string target = Map(path);
     std::string temporary = target + ".tmp";
     Status status = Write(temporary, data, "wb");
-    if (!status.ok()) return status;
+    if (!status.ok()) {
+      std::remove(temporary.c_str());  // half a page, as on a full disk
+      return status;
+    }
     if (std::rename(temporary.c_str(), target.c_str()) != 0) {
       Status failure = Failure("cannot replace", path);
       std::remove(temporary.c_str());
@@ -278,8 +281,17 @@ class PosixPlatform : public Platform {
     return Status::Ok();
   }
 
+  // An append that fails part-way (a full disk) is cut back to where it
+  // began, or the file it created removed, so the file never keeps half a
+  // record for the next append to follow.
   Status AppendFile(const std::string& path, const std::string& data) override {
-    return Write(Map(path), data, "ab");
+    std::string target = Map(path);
+    struct stat before;
+    bool existed = stat(target.c_str(), &before) == 0;
+    Status status = Write(target, data, "ab");
+    if (!status.ok() && existed) (void)!truncate(target.c_str(), before.st_size);
+    if (!status.ok() && !existed) std::remove(target.c_str());
+    return status;
   }
 
   Status CopyFile(const std::string& from, const std::string& to) override {

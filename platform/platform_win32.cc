@@ -226,25 +226,27 @@ bool WriteAll(HANDLE file, const std::string& data) {
 }
 
 // Opens `path` with `disposition`, moves to its end when `at_end`, writes.
-// An append that fails part-way is cut back to where it began, so the file
-// never keeps half a record (a full disk would otherwise leave a broken line
-// that the next append follows).
+// An append that fails part-way is cut back to where it began (or the file it
+// created removed), so the file never keeps half a record: a full disk would
+// otherwise leave a broken line that the next append follows.
 Status WriteTo(const std::string& path, const std::string& data, DWORD disposition, bool at_end) {
   UniqueHandle file = OpenFile(path, GENERIC_WRITE, FILE_SHARE_READ, disposition);
   if (!file) return Failure("cannot write", path);
+  const bool created = GetLastError() != ERROR_ALREADY_EXISTS;
   LARGE_INTEGER zero{};
   LARGE_INTEGER start{};
   if (at_end && !SetFilePointerEx(file.get(), zero, &start, FILE_END)) {
     return Failure("cannot write", path);
   }
-  if (!WriteAll(file.get(), data)) {
-    Status failure = Failure("cannot write", path);
-    if (at_end && SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) {
-      SetEndOfFile(file.get());
-    }
-    return failure;
+  if (WriteAll(file.get(), data)) return Status::Ok();
+  Status failure = Failure("cannot write", path);
+  if (at_end && created) {
+    file = UniqueHandle();  // closed, so it can be deleted
+    DeleteFileA(path.c_str());
+  } else if (at_end && SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) {
+    SetEndOfFile(file.get());
   }
-  return Status::Ok();
+  return failure;
 }
 
 std::optional<WIN32_FILE_ATTRIBUTE_DATA> Attributes(const std::string& path) {

@@ -24,13 +24,9 @@ delay=0.3 interval=0.2 slow=1 cycle_wait=8
 if [ "$mode" = wine ]; then delay=1 slow=3 cycle_wait=20; fi
 pages=(Servers Products Users Vault)
 
-# Cases that fail because of a known fault of the program (see lib.sh).
-pending=(
-  "case_a_log_append_cut_short_by_a_full_disk_leaves_no_broken_line:an append that fails part-way leaves its first bytes in the log, and the retry follows them"
-)
-[ "$mode" = linux ] && pending+=(
-  "case_a_full_disk_keeps_the_pages_and_leaves_no_temporary_file:on POSIX a temporary page that cannot be written whole is left behind"
-)
+# Cases that fail because of a known fault of the program (see lib.sh):
+# "name:reason" words. None at present.
+pending=()
 
 # ---- Reports and their reference pages ----
 
