@@ -7,10 +7,11 @@
 
 namespace quorin {
 
-// Copies the pages' style sheet, images and help page from the program
-// directory into the HTML directory, replacing what is there, in a fixed
-// order. A copy that fails does not stop the others; the first failure is
-// returned. Copies nothing when the HTML directory is the program directory.
+// Puts the pages' style sheet, images and help page from the program
+// directory into the HTML directory, in a fixed order: a copy that is missing
+// or differs is replaced, one that is already the same is left alone. A copy
+// that fails does not stop the others; the first failure is returned. Copies
+// nothing when the HTML directory is the program directory.
 Status CopySupportFiles(Platform& platform, const Config& config);
 
 // Copies the initial USERS page (shown until the first cycle) the same way.
