@@ -1,6 +1,9 @@
 #ifndef QUORIN_NET_IP_RESOLVE_H_
 #define QUORIN_NET_IP_RESOLVE_H_
 
+// The module IPresolve: IPv4 addresses of Vault clients turned into their
+// computer names.
+
 #include <string>
 
 #include "platform/platform.h"

@@ -55,7 +55,8 @@ class Platform : public DateFormatter {
   virtual void Beep() = 0;
   // Opens a document (a page) in the user's default program, without waiting.
   virtual void OpenDocument(const std::string& path) = 0;
-  // Creates the hidden window whose life is the program's, unless it exists.
+  // Creates the hidden window whose life is the program's (frmDummy), unless
+  // it exists.
   virtual void EnsureHiddenWindow() = 0;
   // Closes the hidden window: the message loop ends once the current
   // callback returns.

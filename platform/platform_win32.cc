@@ -25,7 +25,7 @@ namespace quorin {
 namespace {
 
 constexpr char kCaption[] = "Quorin";
-constexpr char kWindowClass[] = "QuorinHiddenWindow";
+constexpr char kWindowClass[] = "frmDummy";  // the hidden window whose life is the program's
 constexpr char kMessageFileVariable[] = "QUORIN_MESSAGE_FILE";
 // Marks the hidden window whose destruction ends the message loop.
 constexpr LONG_PTR kEndsLoop = 1;

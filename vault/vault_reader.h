@@ -1,6 +1,9 @@
 #ifndef QUORIN_VAULT_VAULT_READER_H_
 #define QUORIN_VAULT_VAULT_READER_H_
 
+// The module Quorin_Vault: today's Vault licence holders, replayed from the
+// Vault server's activity log read over its administrative share.
+
 #include <cstdint>
 #include <optional>
 #include <string>
