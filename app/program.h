@@ -11,7 +11,7 @@
 
 namespace quorin {
 
-// The running program: start-up, the stop command, the single-instance rule
+// The running program (the main module, Quorin_300): start-up, the stop command, the single-instance rule
 // and the polling cycle of three timers, exactly one of which is armed at a
 // time:
 //
