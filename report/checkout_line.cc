@@ -111,21 +111,10 @@ std::optional<DateTime> ReadStart(const std::vector<std::string_view>& tokens,
   return start;
 }
 
-// Appends `value`, 0 to 99, as two digits.
-void AppendTwoDigits(int value, std::string& out) {
-  out += static_cast<char>('0' + value / 10);
-  out += static_cast<char>('0' + value % 10);
-}
-
 // The start as the USERS page shows it: the locale's short date and the
-// time as "hh:mm" (hour and minute are in range, as ReadStart read them).
+// time as "hh:mm".
 std::string StartText(const DateTime& start, const DateFormatter& formats) {
-  std::string text = formats.ShortDate(start);
-  text += ' ';
-  AppendTwoDigits(start.hour, text);
-  text += ':';
-  AppendTwoDigits(start.minute, text);
-  return text;
+  return formats.ShortDate(start) + ' ' + FormatHourMinute(start);
 }
 
 }  // namespace

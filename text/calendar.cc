@@ -116,12 +116,28 @@ std::string Format(const char* pattern, int a, int b, int c) {
 }
 }  // namespace
 
+namespace {
+// Appends `value`, 0 to 99, as two digits. The USERS page formats a time
+// for every checkout, so this stays clear of printf.
+void AppendTwoDigits(int value, std::string& out) {
+  out += static_cast<char>('0' + value / 10);
+  out += static_cast<char>('0' + value % 10);
+}
+}  // namespace
+
 std::string FormatClock(const DateTime& when) {
-  return Format("%02d:%02d:%02d", when.hour, when.minute, when.second);
+  std::string text = FormatHourMinute(when);
+  text += ':';
+  AppendTwoDigits(when.second, text);
+  return text;
 }
 
 std::string FormatHourMinute(const DateTime& when) {
-  return Format("%02d:%02d%.0d", when.hour, when.minute, 0);
+  std::string text;
+  AppendTwoDigits(when.hour, text);
+  text += ':';
+  AppendTwoDigits(when.minute, text);
+  return text;
 }
 
 std::string FormatIsoDate(const DateTime& when) {

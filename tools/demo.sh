@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs Quorin for one cycle (Interval 0) in demo/, a program directory of its
-# own with the stand-in status utility printing a bundled sample report, and
-# tells where the pages are.
+# Runs Quorin for one cycle (Interval 0) in demo/ (or DIR), a program
+# directory of its own with the stand-in status utility printing a bundled
+# sample report, and tells where the pages are.
+#   demo.sh [BUILD_DIR [DIR]]
 set -euo pipefail
 build="${1:-build/native}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
-demo="$root/demo"
+demo="${2:-$root/demo}"
 rm -rf "$demo"
 mkdir -p "$demo/html"
 cp "$build/Quorin" "$build/tools/lmutil" "$demo/"

@@ -1,20 +1,12 @@
 #!/usr/bin/env bash
 # Runs one real cycle of Quorin with the stand-in utility on the demo report
-# and checks the pages it writes in headless Chromium.
+# (as `make demo` does) and checks the pages it writes in headless Chromium.
 #   pages_test.sh QUORIN LMUTIL SOURCE_DIR SCREENSHOT_DIR
+# LMUTIL is the stand-in built beside QUORIN, in tools/.
 set -euo pipefail
-quorin=$1 lmutil=$2 src=$3 shots=$4
+quorin=$1 src=$3 shots=$4
 work=$(mktemp -d /tmp/quorin-pages.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/html"
-cp "$quorin" "$work/Quorin"
-cp "$lmutil" "$work/lmutil"
-for f in Quorin-Users.htm mnu_arrow.gif mnu_blank.gif mnu_radaz.css Quorin_Help.htm sl01.png sl02.png; do
-  cp "$src/data/$f" "$work/"
-done
-cp "$src/tools/demo/lmstat-report.txt" "$work/lmutil-report.txt"
-printf 'Delay: 1\r\nInterval: 0\r\nSound: 0\r\nServers: 27000@licsrv1\r\nHtmlPath: %s\r\n' "$work/html" \
-  > "$work/Quorin.ini"
-timeout 60 "$work/Quorin"
+"$src/tools/demo.sh" "$(dirname "$quorin")" "$work/demo" >/dev/null
 mkdir -p "$shots"
-"$src/tests/browser/check_pages.sh" "$work/html" "$shots"
+"$src/tests/browser/check_pages.sh" "$work/demo/html" "$shots"
