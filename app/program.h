@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "platform/platform.h"
 #include "platform/status.h"
-#include "report/report_reader.h"
+#include "app/report_step.h"
 
 namespace quorin {
 

@@ -1,7 +1,7 @@
 #ifndef QUORIN_APP_SUPPORT_FILES_H_
 #define QUORIN_APP_SUPPORT_FILES_H_
 
-#include "app/config.h"
+#include "config/config.h"
 #include "platform/platform.h"
 #include "platform/status.h"
 

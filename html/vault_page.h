@@ -3,19 +3,13 @@
 
 #include <string>
 
-#include "app/config.h"
-#include "platform/platform.h"
 #include "report/usage_tables.h"
-#include "vault/vault_reader.h"
 
 namespace quorin {
 
-// The Vault table: header row, then one row a line per Vault entry in list
-// order with the client's computer name resolved, then "</table><BR>" CR LF.
-// Refills `tables.Checkouts` with the Vault rows; CheckoutCount is left
-// counting the licence checkouts.
-std::string VaultTable(Platform& platform, Config& config, VaultState& vault,
-                       UsageTables& tables);
+// The Vault table from the Vault rows in `tables.Checkouts` (places 1 on):
+// header row, one row a line, then "</table><BR>" CR LF.
+std::string VaultTableText(const UsageTables& tables);
 
 }  // namespace quorin
 

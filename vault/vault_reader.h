@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "platform/platform.h"
 
 namespace quorin {

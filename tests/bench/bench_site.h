@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "platform/platform.h"
 
 namespace quorin {

@@ -14,7 +14,7 @@
 
 #include "platform/fake_platform.h"
 #include "report/feature_table.h"
-#include "report/report_reader.h"
+#include "app/report_step.h"
 #include "tools/report_generator.h"
 
 namespace quorin {

@@ -9,7 +9,7 @@
 #include "app/support_files.h"
 #include "html/page_frame.h"
 #include "html/page_tables.h"
-#include "html/vault_page.h"
+#include "app/vault_table.h"
 #include "report/checkout_line.h"
 #include "report/feature_lines.h"
 #include "report/feature_table.h"

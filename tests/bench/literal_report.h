@@ -1,10 +1,10 @@
 #ifndef QUORIN_TESTS_BENCH_LITERAL_REPORT_H_
 #define QUORIN_TESTS_BENCH_LITERAL_REPORT_H_
 
-#include "app/config.h"
+#include "config/config.h"
 #include "platform/platform.h"
 #include "platform/status.h"
-#include "report/report_reader.h"
+#include "app/report_step.h"
 
 namespace quorin {
 namespace bench {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "report/feature_table.h"
-#include "report/report_reader.h"
+#include "app/report_step.h"
 #include "tests/bench/bench_site.h"
 #include "tests/bench/literal_report.h"
 #include "tests/bench/summary.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "platform/fake_platform.h"
-#include "report/report_reader.h"
+#include "app/report_step.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "platform/fake_platform.h"
 #include "vault/vault_reader.h"
 

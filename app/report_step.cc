@@ -1,4 +1,4 @@
-#include "report/report_reader.h"
+#include "app/report_step.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/support_files.h"
+#include "app/vault_table.h"
 #include "html/page_frame.h"
 #include "html/page_tables.h"
-#include "html/vault_page.h"
 #include "report/checkout_line.h"
 #include "report/feature_lines.h"
 #include "report/feature_table.h"

@@ -1,4 +1,4 @@
-#include "html/vault_page.h"
+#include "app/vault_table.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
-#ifndef QUORIN_REPORT_REPORT_READER_H_
-#define QUORIN_REPORT_REPORT_READER_H_
+#ifndef QUORIN_APP_REPORT_STEP_H_
+#define QUORIN_APP_REPORT_STEP_H_
 
 #include <array>
 #include <string>
 
-#include "app/config.h"
+#include "config/config.h"
 #include "html/usage_log.h"
 #include "platform/platform.h"
 #include "platform/status.h"
@@ -31,4 +31,4 @@ Status ProcessReport(Platform& platform, Config& config, ReportState& state);
 
 }  // namespace quorin
 
-#endif  // QUORIN_REPORT_REPORT_READER_H_
+#endif  // QUORIN_APP_REPORT_STEP_H_

@@ -1,4 +1,4 @@
-#include "report/report_reader.h"
+#include "app/report_step.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "gtest/gtest.h"
 #include "html/page_frame.h"
 #include "html/page_tables.h"
-#include "html/vault_page.h"
+#include "app/vault_table.h"
 #include "platform/fake_platform.h"
 #include "text/text.h"
 
@@ -351,7 +351,7 @@ TEST_F(ProcessReportTest, TablePastItsLimitEndsTheRun) {
 
 std::string SourceRoot() {
   std::string here = __FILE__;
-  return here.substr(0, here.size() - std::string("report/report_reader_test.cc").size());
+  return here.substr(0, here.size() - std::string("app/report_step_test.cc").size());
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {

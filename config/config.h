@@ -1,5 +1,5 @@
-#ifndef QUORIN_APP_CONFIG_H_
-#define QUORIN_APP_CONFIG_H_
+#ifndef QUORIN_CONFIG_CONFIG_H_
+#define QUORIN_CONFIG_CONFIG_H_
 
 #include <cstdint>
 #include <string>
@@ -46,4 +46,4 @@ Status EnsureDirectory(Platform& platform, const std::string& path);
 
 }  // namespace quorin
 
-#endif  // QUORIN_APP_CONFIG_H_
+#endif  // QUORIN_CONFIG_CONFIG_H_

@@ -1,0 +1,38 @@
+#include "app/vault_table.h"
+
+#include <vector>
+
+#include "html/vault_page.h"
+#include "net/ip_resolve.h"
+
+namespace quorin {
+namespace {
+
+// The Vault row of one entry, with the client's address looked up.
+CheckoutRecord VaultRecord(Platform& platform, const std::string& server,
+                           const VaultEntry& entry) {
+  CheckoutRecord record;
+  record.ServerHost = server;
+  record.UserName = entry.User;
+  record.StartTime = entry.Word1 + " " + entry.Word2;
+  record.UserHost = HostNameFromIp(platform, entry.Host);
+  record.ServerPort = entry.UserId;
+  record.Linger = entry.License;
+  return record;
+}
+
+}  // namespace
+
+std::string VaultTable(Platform& platform, Config& config, VaultState& vault,
+                       UsageTables& tables) {
+  std::vector<VaultEntry> entries = ReadVaultUsers(platform, config, vault);
+  // The licence checkouts are on their pages by now; the table holds the
+  // Vault rows from here on, while CheckoutCount still counts the checkouts.
+  tables.Checkouts.assign(1, CheckoutRecord());
+  for (const VaultEntry& entry : entries) {
+    tables.Checkouts.push_back(VaultRecord(platform, config.VaultServer, entry));
+  }
+  return VaultTableText(tables);
+}
+
+}  // namespace quorin

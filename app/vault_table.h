@@ -1,0 +1,22 @@
+#ifndef QUORIN_APP_VAULT_TABLE_H_
+#define QUORIN_APP_VAULT_TABLE_H_
+
+#include <string>
+
+#include "config/config.h"
+#include "platform/platform.h"
+#include "report/usage_tables.h"
+#include "vault/vault_reader.h"
+
+namespace quorin {
+
+// The Vault table: header row, then one row a line per Vault entry in list
+// order with the client's computer name resolved, then "</table><BR>" CR LF.
+// Refills `tables.Checkouts` with the Vault rows; CheckoutCount is left
+// counting the licence checkouts.
+std::string VaultTable(Platform& platform, Config& config, VaultState& vault,
+                       UsageTables& tables);
+
+}  // namespace quorin
+
+#endif  // QUORIN_APP_VAULT_TABLE_H_
