@@ -41,11 +41,27 @@ std::string ExpandPlaceholders(Platform& platform, std::string path) {
   return path;
 }
 
+// True for a path that does not depend on the current directory: on
+// Windows one that starts at a root ("\\", "\" or a drive "C:"), on POSIX
+// one that starts with "/". The program changes the current directory into
+// the HTML directory for every query, so a relative path would move with it.
+bool IsAbsolutePath(const std::string& path, char sep) {
+  if (sep == '/') return !path.empty() && path[0] == '/';
+  return (!path.empty() && (path[0] == '\\' || path[0] == '/')) ||
+         (path.size() >= 2 && path[1] == ':');
+}
+
+// `path` as is when absolute, else below the program directory.
+std::string FromProgramDirectory(const Config& config, const std::string& path, char sep) {
+  if (path.empty() || IsAbsolutePath(path, sep)) return path;
+  return config.ProgramDirectory + sep + path;
+}
+
 void SetHtmlPath(Platform& platform, Config& config, const std::string& value) {
   const char sep = platform.Separator();
   std::string path = RemoveAll(TrimBlanks(value), "\"");
   if (path.empty() || path.back() != sep) path += sep;
-  config.HtmlPath = ExpandPlaceholders(platform, path);
+  config.HtmlPath = FromProgramDirectory(config, ExpandPlaceholders(platform, path), sep);
 }
 
 // Points every page, the report and the batch file into `directory`
@@ -75,6 +91,12 @@ Status ReadLine(Platform& platform, Config& config, const std::string& line, boo
   if (has("VaultServer:")) config.VaultServer = WithoutQuotesTrimmed(value);
   if (has("VaultStore:")) config.VaultStore = WithoutQuotesTrimmed(value);
   if (has("UncRoot:")) config.UncRoot = WithoutQuotesTrimmed(value);
+  if (has("Timeout:") && !(status = ReadMilliseconds("Timeout:", value, config.TimeoutMs)).ok()) return status;
+  if (has("History:") && !(status = ReadSmallNumber("History:", value, config.History)).ok()) return status;
+  if (has("ServerState:") && !(status = ReadSmallNumber("ServerState:", value, config.ServerState)).ok()) return status;
+  if (has("Metrics:")) {
+    config.MetricsFile = FromProgramDirectory(config, WithoutQuotesTrimmed(value), platform.Separator());
+  }
   if (has("HtmlPath:")) {
     SetHtmlPath(platform, config, value);
     html_read = true;
@@ -92,6 +114,11 @@ Status ReadConfig(Platform& platform, Config& config) {
   DerivePaths(config, config.ProgramDirectory + sep);
   config.Sound = 1;
   config.Logging = 1;
+  const Config defaults;
+  config.TimeoutMs = defaults.TimeoutMs;
+  config.History = defaults.History;
+  config.ServerState = defaults.ServerState;
+  config.MetricsFile = defaults.MetricsFile;
   platform.ProcessMessages();
 
   std::optional<std::string> contents = platform.ReadFile(config.IniFile);

@@ -20,8 +20,15 @@ struct Config {
   std::string ServerList;   // "Servers:" the server argument of lmstat
   std::string VaultServer;  // "VaultServer:" host of the Vault server
   std::string VaultStore;   // "VaultStore:" log folder on the Vault server
-  std::string HtmlPath;     // "HtmlPath:" always ends in the separator
+  std::string HtmlPath;     // "HtmlPath:" absolute, always ends in the separator
   std::string UncRoot = "/mnt";  // "UncRoot:" where UNC shares are mounted (POSIX)
+  // Optional keys for what goes beyond the four pages and the log. Each
+  // falls back to its default when the key is absent, so removing the line
+  // switches its feature off again at the next cycle.
+  int32_t TimeoutMs = 300000;  // "Timeout:" seconds a query may run before it is ended
+  int16_t History = 0;         // "History:" days on the HISTORY page; 0: no history
+  int16_t ServerState = 0;     // "ServerState:" greater than 0: State column on SERVERS
+  std::string MetricsFile;     // "Metrics:" the Prometheus text file; empty: none
 
   std::string ProgramDirectory;  // no trailing separator
   std::string IniFile;
@@ -34,7 +41,9 @@ struct Config {
   std::string LogFile;  // empty until an "HtmlPath:" line has been read
 };
 
-// Reads Quorin.ini from the program directory into `config`. Fails when the
+// Reads Quorin.ini from the program directory into `config`. A relative
+// "HtmlPath:" or "Metrics:" is taken relative to the program directory, so
+// every derived path is absolute. Fails when the
 // file is missing or unreadable or a number does not fit its value; values
 // stored before the failing line keep their new values.
 Status ReadConfig(Platform& platform, Config& config);

@@ -93,6 +93,46 @@ TEST_F(ReadConfigTest, PlaceholdersExpandInAnyLetterCase) {
   EXPECT_EQ(config_.HtmlPath, "\\q\\");
 }
 
+TEST_F(ReadConfigTest, RelativePathsAreTakenFromTheProgramDirectoryOnce) {
+  platform_.env["USERNAME"] = "ann";
+  struct Case {
+    const char* line;
+    const char* html_path;
+    const char* metrics;
+  } cases[] = {
+      {"HtmlPath: html", "C:\\Quorin\\html\\", ""},
+      {"HtmlPath: %USERNAME%\\web", "C:\\Quorin\\ann\\web\\", ""},
+      {"HtmlPath: D:\\web", "D:\\web\\", ""},
+      {"HtmlPath: \\\\srv\\share\\web", "\\\\srv\\share\\web\\", ""},
+      {"HtmlPath: C:\\Web\r\nMetrics: quorin.prom", "C:\\Web\\", "C:\\Quorin\\quorin.prom"},
+      {"HtmlPath: C:\\Web\r\nMetrics: \"C:\\textfile\\quorin.prom\"", "C:\\Web\\",
+       "C:\\textfile\\quorin.prom"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_TRUE(Read(std::string(c.line) + "\r\n").ok());
+    EXPECT_EQ(config_.HtmlPath, c.html_path);
+    EXPECT_EQ(config_.MetricsFile, c.metrics);
+    // Read again, the path does not move: the derived paths are absolute.
+    ASSERT_TRUE(Read(std::string(c.line) + "\r\n").ok());
+    EXPECT_EQ(config_.HtmlPath, c.html_path);
+  }
+}
+
+TEST_F(ReadConfigTest, OptionalKeysFallBackToTheirDefaultsWhenRemoved) {
+  ASSERT_TRUE(Read("Timeout: 90\r\nHistory: 30\r\nServerState: 1\r\nMetrics: C:\\m.prom\r\n").ok());
+  EXPECT_EQ(config_.TimeoutMs, 90000);
+  EXPECT_EQ(config_.History, 30);
+  EXPECT_EQ(config_.ServerState, 1);
+  EXPECT_EQ(config_.MetricsFile, "C:\\m.prom");
+  ASSERT_TRUE(Read("Servers: 27000@a\r\n").ok());
+  EXPECT_EQ(config_.TimeoutMs, 300000);
+  EXPECT_EQ(config_.History, 0);
+  EXPECT_EQ(config_.ServerState, 0);
+  EXPECT_EQ(config_.MetricsFile, "");
+  EXPECT_FALSE(Read("History: 99999\r\n").ok());
+}
+
 TEST_F(ReadConfigTest, WithoutHtmlPathEverythingLivesInTheProgramDirectoryAndNothingIsLogged) {
   ASSERT_TRUE(Read("Delay: 1\r\n").ok());
   EXPECT_EQ(config_.HtmlPath, "C:\\Quorin\\");
@@ -177,6 +217,11 @@ TEST(ReadConfigPosix, HtmlPathGetsASlash) {
   EXPECT_EQ(config.HtmlPath, "/srv/web/");
   EXPECT_EQ(config.UsersPage, "/srv/web/Quorin-Users.htm");
   EXPECT_EQ(platform.unc_root, "/media/shares");
+
+  platform.files["/opt/quorin/Quorin.ini"] = "HtmlPath: web\nMetrics: /var/lib/prom/q.prom\n";
+  ASSERT_TRUE(ReadConfig(platform, config).ok());
+  EXPECT_EQ(config.HtmlPath, "/opt/quorin/web/");
+  EXPECT_EQ(config.MetricsFile, "/var/lib/prom/q.prom");
 }
 
 }  // namespace
