@@ -421,7 +421,8 @@ void ExpectGolden(const std::filesystem::path& golden,
 }
 
 TEST(ProcessReportGolden, PagesAndLogMatchTheGoldenFiles) {
-  const GoldenCase kCases[] = {{"site_week", "us"}, {"odd_lines", "iso"}, {"server_down", "us"}};
+  const GoldenCase kCases[] = {{"site_week", "us"}, {"odd_lines", "iso"}, {"server_down", "us"},
+                              {"plain_site", "us"}};
   const std::filesystem::path root = SourceRoot();
   for (const GoldenCase& c : kCases) {
     SCOPED_TRACE(c.report);
