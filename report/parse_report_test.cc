@@ -181,14 +181,16 @@ TEST_F(ParseReportTest, ATriadReadJustAfterNewYear) {
   platform_.now = {2026, 1, 2, 9, 0, 0};
   Routed routed = Route("adsk_triad_new_year.txt");
 
-  // The triad's host list never equals its licence-file host, and the
-  // status line with "port@" is not accepted.
+  // The triad's licence file names its first member and confirms it. The
+  // status line with "port@" is not accepted, so its licence-file line,
+  // naming no member of the triad, marks the triad.
+  const char triad[] = "SERVER001,27005@SERVER002,27005@SERVER003";
   ASSERT_EQ(tables_.ServerCount, 1);
-  ExpectServer(1, "???", "000", "");
+  ExpectServer(1, "???", "000", " /opt/flexlm/licenses/adsk_server.lic");
 
   ASSERT_EQ(tables_.FeatureCount, 3);
-  ExpectFeature(1, "54600ACD_2008_0F", "AutoCAD 2008", "???", "20", "3");
-  ExpectFeature(2, "51200ACD_2007_0F", "AutoCAD 2007", "???", "10", "0");
+  ExpectFeature(1, "54600ACD_2008_0F", "AutoCAD 2008", triad, "20", "3");
+  ExpectFeature(2, "51200ACD_2007_0F", "AutoCAD 2007", triad, "10", "0");
   ExpectFeature(3, "ACAD", "Feature: ACAD", "???", "1", "1");
   // After the "(Error: ...)" line, reservations and checkouts go to the
   // feature before it.
