@@ -25,10 +25,11 @@ struct UsersRow {
 };
 
 // Places every package checkout of `checkouts` (index 0 the placeholder,
-// the rest in the order the table shows them) beside a row of the same user
-// on the same host (UserName and UserHost equal): the first such row after
-// it that names no package yet, else the last such row before it. A package
-// with no such row is shown as a row of its own. The result has one entry a
+// the rest in the order the table shows them, sorted by user so that each
+// user's checkouts stand together) beside a row of the same user on the
+// same host (UserName and UserHost equal): the first such row after it that
+// names no package yet, else the last such row before it. A package with no
+// such row is shown as a row of its own. The result has one entry a
 // checkout, index for index.
 std::vector<UsersRow> PlacePackages(const std::vector<CheckoutRecord>& checkouts);
 

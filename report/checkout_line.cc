@@ -14,7 +14,6 @@ namespace {
 // Token positions of "user host display (v1.0) (server/27000 301), start
 // Mon 5/12 9:05 (linger: 7200)" after the "/:" clean-up. A line with other
 // than three names before the version is aligned to these first.
-constexpr size_t kNameCount = 3;
 constexpr size_t kVersionToken = 3;
 constexpr size_t kServerToken = 4;
 constexpr size_t kHandleToken = 5;
@@ -82,8 +81,7 @@ std::string JoinNames(const std::vector<std::string_view>& tokens, size_t first,
 // ("Quantenna FAE4 LAPTOP-Q6 LAPTOP-Q6"); otherwise the names after user
 // and host are the display, as vendor data after it ("SESOD5045
 // MSCONE:ADAMS_View").
-void ReadNames(const std::vector<std::string_view>& tokens, size_t count,
-               CheckoutRecord& record) {
+void ReadNames(const std::vector<std::string_view>& tokens, size_t count, CheckoutRecord& record) {
   record.UserName = tokens[0];
   if (count == kUserOnly) return;
   record.UserHost = tokens[1];

@@ -292,6 +292,15 @@ const Record* Find(const std::vector<Record>& table, std::string Record::*field,
   return nullptr;
 }
 
+// The same, as a reference: the placeholder, with a failure, when none is.
+template <typename Record>
+const Record& Expect(const std::vector<Record>& table, std::string Record::*field,
+                     const std::string& value) {
+  const Record* found = Find(table, field, value);
+  EXPECT_NE(found, nullptr) << "no record with " << value;
+  return found ? *found : table[0];
+}
+
 class ParseSampleTest : public ParseReportTest {
  protected:
   // Routes the published sample `name`; false when the samples are not at hand.
@@ -304,15 +313,11 @@ class ParseSampleTest : public ParseReportTest {
   }
 
   const CheckoutRecord& Checkout(const std::string& handle) {
-    const CheckoutRecord* found = Find(tables_.Checkouts, &CheckoutRecord::Handle, handle);
-    EXPECT_NE(found, nullptr) << "no checkout " << handle;
-    return found ? *found : tables_.Checkouts[0];
+    return Expect(tables_.Checkouts, &CheckoutRecord::Handle, handle);
   }
 
   const FeatureRecord& Feature(const std::string& code) {
-    const FeatureRecord* found = Find(tables_.Features, &FeatureRecord::FeatureName, code);
-    EXPECT_NE(found, nullptr) << "no feature " << code;
-    return found ? *found : tables_.Features[0];
+    return Expect(tables_.Features, &FeatureRecord::FeatureName, code);
   }
 
   Routed routed_;
