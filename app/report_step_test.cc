@@ -421,7 +421,8 @@ void ExpectGolden(const std::filesystem::path& golden,
 }
 
 TEST(ProcessReportGolden, PagesAndLogMatchTheGoldenFiles) {
-  const GoldenCase kCases[] = {{"site_week", "us"}, {"odd_lines", "iso"}, {"server_down", "us"}};
+  const GoldenCase kCases[] = {{"site_week", "us"}, {"odd_lines", "iso"}, {"server_down", "us"},
+                              {"plain_site", "us"}};
   const std::filesystem::path root = SourceRoot();
   for (const GoldenCase& c : kCases) {
     SCOPED_TRACE(c.report);
@@ -465,6 +466,36 @@ TEST(ProcessReportSamples, EveryRealReportGivesFourPages) {
       EXPECT_EQ(text.substr(text.size() - kEnd.size()), kEnd) << *page;
     }
   }
+}
+
+// Two people hold the AEC Collection and nothing else: each gets a row of
+// their own, and a log line, as PRODUCTS counts them in use.
+TEST(ProcessReportSamples, AnAecCollectionHeldAloneHasARowForEachHolder) {
+  const std::filesystem::path sample = SourceRoot() + "../shared/samples/lmstat/" +
+                                       "AmberDante_flexlm-stat-json_two_servers_adsk_mapinfo.txt";
+  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample at " << sample;
+  FakePlatform platform;
+  platform.locale = "iso";
+  Config config = GoldenConfig();
+  for (const char* name : kSupportFiles) platform.PutFile("C:\\Quorin\\" + std::string(name), "");
+  platform.PutFile(config.ReportFile, ReadBytes(sample));
+  ReportState state;
+  ASSERT_TRUE(ProcessReport(platform, config, state).ok());
+  const std::string& users = platform.files[config.UsersPage];
+  const std::string row_end =
+      "    <td>iss.samba.gazpromproject.ru</td>    <td>86815AECCOL_T_F</td>"
+      "    <td>AEC Collection Package,</td>  </tr>\r\n";
+  EXPECT_NE(users.find("  <tr>    <td>1</td>    <td>GM-007028</td>    <td>2025-10-01 11:44</td>"
+                       "    <td>49d8h12m</td>" + row_end),
+            std::string::npos)
+      << users;
+  EXPECT_NE(users.find("  <tr>    <td>eprus</td>    <td>spb-00-001686</td>"
+                       "    <td>2025-09-28 12:43</td>    <td>/</td>" + row_end),
+            std::string::npos)
+      << users;
+  const std::string& log = platform.files[config.LogFile];
+  EXPECT_NE(log.find("\t1\tGM-007028\tGM-007028\t"), std::string::npos) << log;
+  EXPECT_NE(log.find("\teprus\tSPB-00-001686\tspb-00-001686\t"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "html/package_rows.h"
 #include "html/usage_log.h"
 #include "text/text.h"
 
@@ -52,11 +53,9 @@ std::string PlainDecimal(double value) {
   return std::string(buffer, result.ptr);
 }
 
-// The count of reserved licences: the number the first reservation text
-// starts with.
-std::string ReservedCount(const FeatureRecord& feature) {
-  return PlainDecimal(NumericValue(feature.Reservations));
-}
+// The count of reserved licences: the total of the feature's reservation
+// lines.
+std::string ReservedCount(const FeatureRecord& feature) { return PlainDecimal(feature.Reserved); }
 
 void AppendServerRow(const ServerRecord& s, std::string& page) {
   AppendRow({{s.HostName}, {s.Port}, {s.LicenseFile}}, page);
@@ -66,14 +65,6 @@ void AppendProductRow(const FeatureRecord& f, std::string& page) {
   AppendRow({{f.FeatureName}, {f.ProductNumber}, {f.ServerName}, {f.Issued}, {ReservedCount(f)},
              {f.InUse}, {f.Description, " ", f.Reservations}},
             page);
-}
-
-// Package features have "_F" in their code; the next row shown carries
-// their name.
-bool IsPackage(const CheckoutRecord& checkout) { return Contains(checkout.FeatureName, "_F"); }
-
-std::string PackageName(const CheckoutRecord& package) {
-  return RemoveAll(RemoveAll(package.Description, "Autodesk"), "Package");
 }
 
 void AppendUserRow(const CheckoutRecord& c, const std::string& package_name, std::string& page) {
@@ -131,18 +122,15 @@ std::string UsersTableHead() { return TableOpen(kUsersHeader) + kCrLf; }
 
 void AppendUsersTableRows(UsageTables& tables, std::string& page, std::string& log_text) {
   log_text.clear();
-  std::string package_name;
+  const std::vector<UsersRow> rows = PlacePackages(tables.Checkouts);
   for (size_t i = 1; i < tables.Checkouts.size(); ++i) {
+    if (!rows[i].shown) continue;
     CheckoutRecord& checkout = tables.Checkouts[i];
-    if (IsPackage(checkout)) {
-      package_name = PackageName(checkout);
-      continue;
-    }
     // Stored in the record, so the usage log shows it as well.
     if (checkout.Linger.empty()) checkout.Linger = "/";
-    AppendUserRow(checkout, package_name, page);
+    const size_t package = rows[i].package;
+    AppendUserRow(checkout, package ? PackageName(tables.Checkouts[package]) : "", page);
     AppendLogLine(checkout, log_text);
-    package_name.clear();
   }
 }
 

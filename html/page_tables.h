@@ -24,8 +24,9 @@ std::string ProductsTable(const UsageTables& tables);
 // The Users table's opening and header row, ending in CR LF.
 std::string UsersTableHead();
 
-// One row a line for every shown checkout (checkouts sorted already). Package
-// checkouts are folded into the next row shown; an empty Linger becomes "/"
+// One row a line for every shown checkout (checkouts sorted already). A
+// package checkout is named on a row of the same user and host, or shown on
+// its own when there is none (PlacePackages); an empty Linger becomes "/"
 // in the table itself. Each shown checkout's log line is appended to
 // `log_text`, which is emptied first.
 void AppendUsersTableRows(UsageTables& tables, std::string& page, std::string& log_text);

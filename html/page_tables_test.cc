@@ -62,7 +62,7 @@ TEST(PageTables, ServersTableIsOneLineOfRowsInTableOrder) {
 TEST(PageTables, ProductsRowShowsReservedCountAndReservationsAfterTheProduct) {
   UsageTables tables;
   tables.Features.push_back({"87224ACD_2020_0F", "87224", "AutoCAD 2020", "LICSRV1", "16", "3",
-                             "    2 RESERVATIONs for GROUP cad"});
+                             "    2 RESERVATIONs for GROUP cad", 2});
   std::string table = ProductsTable(tables);
   EXPECT_EQ(table.substr(table.find("</tr>") + 5),
             "  <tr>    <td>87224ACD_2020_0F</td>    <td>87224</td>    <td>LICSRV1</td>"
@@ -70,28 +70,21 @@ TEST(PageTables, ProductsRowShowsReservedCountAndReservationsAfterTheProduct) {
             "    <td>AutoCAD 2020     2 RESERVATIONs for GROUP cad</td>  </tr></table><BR>\r\n");
 }
 
-TEST(PageTables, ReservedCountIsThePlainNumberTheReservationsStartWith) {
+// The total comes from the reservation lines (ParseReservationLine); the
+// table writes it as a plain decimal.
+TEST(PageTables, ReservedCountIsTheTotalAsAPlainNumber) {
   struct Case {
-    const char* reservations;
+    double reserved;
     const char* shown;
   };
   const Case kCases[] = {
-      {"", "0"},
-      {"X", "0"},
-      {"X    1 RESERVATION for HOST pc7", "0"},
-      {"    1 RESERVATION for USER ann    4 RESERVATIONs for GROUP cad", "1"},
-      {"12", "12"},
-      {"2.5 licences", "2.5"},
-      {"0.1", "0.1"},
-      {"-0", "0"},
-      {"-3 x", "-3"},
-      {"1e3", "1000"},
-      {"&H1F", "31"},
+      {0, "0"},  {-0.0, "0"},  {12, "12"},     {2.5, "2.5"},
+      {0.1, "0.1"}, {-3, "-3"}, {1e3, "1000"}, {31, "31"},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.reservations);
+    SCOPED_TRACE(c.shown);
     UsageTables tables;
-    tables.Features.push_back({"F", "F", "D", "S", "1", "0", c.reservations});
+    tables.Features.push_back({"F", "F", "D", "S", "1", "0", "X", c.reserved});
     std::string expected = std::string("<td>1</td>    <td>") + c.shown + "</td>    <td>0</td>";
     EXPECT_NE(ProductsTable(tables).find(expected), std::string::npos) << ProductsTable(tables);
   }
@@ -150,57 +143,98 @@ TEST(PageTables, EmptyLingerBecomesSlashInTheTableAndTheLog) {
   EXPECT_NE(log.find("\t/\tACD\t"), std::string::npos);
 }
 
-TEST(PageTables, PackagesFoldIntoTheNextRowShown) {
+CheckoutRecord On(const std::string& host, CheckoutRecord checkout) {
+  checkout.UserHost = host;
+  return checkout;
+}
+
+// The Product, Package cell of each row shown, in order.
+std::vector<std::string> ProductCells(const std::vector<CheckoutRecord>& checkouts) {
+  UsageTables tables = WithCheckouts(checkouts);
+  std::string log;
+  const std::string rows = UsersTableRows(tables, log);
+  const std::string cell_open = "    <td>";
+  std::vector<std::string> cells;
+  for (size_t end = rows.find("</td>  </tr>"); end != std::string::npos;
+       end = rows.find("</td>  </tr>", end + 1)) {
+    const size_t open = rows.rfind(cell_open, end) + cell_open.size();
+    cells.push_back(rows.substr(open, end - open));
+  }
+  return cells;
+}
+
+TEST(PageTables, APackageIsNamedOnARowOfItsOwnUserAndHost) {
   struct Case {
     const char* name;
     std::vector<CheckoutRecord> checkouts;
     std::vector<std::string> product_cells;  // one per row shown
   };
   const std::string suite = "Autodesk Building Design Suite Standard Package";
+  const CheckoutRecord bds = Checkout("ann", "85788BDSADV_F", suite);
+  const CheckoutRecord aec = Checkout("ann", "86815AECCOL_T_F", "AEC Collection Package");
+  const CheckoutRecord acd = Checkout("ann", "ACD", "AutoCAD 2020");
+  const CheckoutRecord rvt = Checkout("ann", "RVT", "Revit 2024");
   const Case kCases[] = {
-      {"package then another user's row",
-       {Checkout("ann", "85788BDSADV_F", suite), Checkout("bob", "ACD", "AutoCAD 2020"),
-        Checkout("cid", "ACD", "AutoCAD 2020")},
-       {"AutoCAD 2020, Building Design Suite Standard ", "AutoCAD 2020,"}},
-      {"package last leaves no trace",
-       {Checkout("ann", "ACD", "AutoCAD 2020"), Checkout("bob", "64300ACD_F", "AutoCAD Package")},
-       {"AutoCAD 2020,"}},
-      {"of two packages in a row the second wins",
-       {Checkout("ann", "85788BDSADV_F", suite), Checkout("ann", "64300ACD_F", "AutoCAD Package"),
-        Checkout("ann", "ACD", "AutoCAD 2020")},
-       {"AutoCAD 2020,AutoCAD "}},
-      {"only \"_F\" marks a package",
-       {Checkout("ann", "ACD_f", "Lower case Package"), Checkout("bob", "ACD", "AutoCAD 2020")},
+      {"the row after the package", {bds, acd}, {"AutoCAD 2020, Building Design Suite Standard "}},
+      {"another user's row is never named",
+       {bds, Checkout("bob", "ACD", "AutoCAD 2020")},
+       {"Autodesk Building Design Suite Standard Package,", "AutoCAD 2020,"}},
+      {"the same user on another host is another holder",
+       {bds, On("pc2", acd)},
+       {"Autodesk Building Design Suite Standard Package,", "AutoCAD 2020,"}},
+      {"a package after its user's last row names the last row before it",
+       {acd, rvt, bds},
+       {"AutoCAD 2020,", "Revit 2024, Building Design Suite Standard "}},
+      {"two packages name the next two free rows",
+       {bds, aec, acd, rvt},
+       {"AutoCAD 2020, Building Design Suite Standard ", "Revit 2024,AEC Collection "}},
+      {"a row after the package is taken before one before it",
+       {acd, bds, rvt},
+       {"AutoCAD 2020,", "Revit 2024, Building Design Suite Standard "}},
+      {"rows already naming a package are passed over",
+       {acd, bds, rvt, aec},
+       {"AutoCAD 2020,AEC Collection ", "Revit 2024, Building Design Suite Standard "}},
+      {"a package with no free row left is a row of its own",
+       {bds, aec, acd},
+       {"AEC Collection Package,", "AutoCAD 2020, Building Design Suite Standard "}},
+      {"a package alone at the end of the table is a row of its own",
+       {Checkout("aaron", "ACD", "AutoCAD 2020"), aec},
+       {"AutoCAD 2020,", "AEC Collection Package,"}},
+      {"a code holding \"_F\" elsewhere is no package",
+       {Checkout("ann", "Curve_Fitting_Toolbox", "Feature: Curve_Fitting_Toolbox"),
+        Checkout("ann", "SHOWPRO_F_S", "Feature: SHOWPRO_F_S")},
+       {"Feature: Curve_Fitting_Toolbox,", "Feature: SHOWPRO_F_S,"}},
+      {"only \"_F\" ends a package", {Checkout("ann", "ACD_f", "Lower case Package"), acd},
        {"Lower case Package,", "AutoCAD 2020,"}},
       {"every occurrence is removed, case-sensitively",
-       {Checkout("ann", "X_F", "AutodeskPackage autodesk package AutodeskAutodesk"),
-        Checkout("bob", "ACD", "AutoCAD")},
-       {"AutoCAD, autodesk package "}},
+       {Checkout("ann", "X_F", "AutodeskPackage autodesk package AutodeskAutodesk"), acd},
+       {"AutoCAD 2020, autodesk package "}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    UsageTables tables = WithCheckouts(c.checkouts);
-    std::string log;
-    std::string rows = UsersTableRows(tables, log);
-    std::string expected;
-    for (const std::string& cell : c.product_cells) {
-      expected += "    <td>" + cell + "</td>  </tr>\r\n";
-    }
-    std::string product_cells;
-    for (size_t at = rows.find("</td>  </tr>"); at != std::string::npos;
-         at = rows.find("</td>  </tr>", at + 1)) {
-      size_t open = rows.rfind("    <td>", at);
-      product_cells += rows.substr(open, at + 14 - open);
-    }
-    EXPECT_EQ(product_cells, expected);
-    // Package checkouts get no row and no log line.
-    EXPECT_EQ(log.find("_F\t"), std::string::npos);
+    EXPECT_EQ(ProductCells(c.checkouts), c.product_cells);
   }
+}
+
+// A package named on another row has no line of its own in the log; one
+// shown as a row has, like any row.
+TEST(PageTables, APackageOnARowOfItsOwnIsLoggedLikeAnyRow) {
+  UsageTables tables = WithCheckouts({Checkout("ann", "P_F", "Some Package"),
+                                      Checkout("bob", "P_F", "Some Package"),
+                                      Checkout("bob", "ACD", "AutoCAD")});
+  std::string log;
+  const std::string rows = UsersTableRows(tables, log);
+  EXPECT_EQ(log, LogLine(tables.Checkouts[1]) + LogLine(tables.Checkouts[3]));
+  EXPECT_EQ(tables.Checkouts[1].Linger, "/");
+  EXPECT_EQ(rows.find("<td>ann</td>    <td>DISP-ann</td>    <td>5/11/2026 09:05</td>"
+                      "    <td>/</td>    <td>licsrv1</td>    <td>P_F</td>"
+                      "    <td>Some Package,</td>"),
+            std::string("  <tr>    ").size());
 }
 
 TEST(PageTables, LogLinesFollowTheRowsShownAndReplaceTheLastRun) {
   UsageTables tables = WithCheckouts({Checkout("ann", "ACD", "AutoCAD"),
-                                      Checkout("bob", "P_F", "Some Package"),
+                                      Checkout("ann", "P_F", "Some Package"),
                                       Checkout("cid", "INV", "Inventor")});
   std::string log = "***stale line\r\n";
   UsersTableRows(tables, log);

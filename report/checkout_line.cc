@@ -12,16 +12,22 @@ namespace quorin {
 namespace {
 
 // Token positions of "user host display (v1.0) (server/27000 301), start
-// Mon 5/12 9:05 (linger: 7200)" after the "/:" clean-up.
+// Mon 5/12 9:05 (linger: 7200)" after the "/:" clean-up. A line with other
+// than three names before the version is aligned to these first.
+constexpr size_t kVersionToken = 3;
 constexpr size_t kServerToken = 4;
 constexpr size_t kHandleToken = 5;
 constexpr size_t kDateToken = 8;
 constexpr size_t kTimeToken = 9;
-// A line whose linger part is "(linger: N)" has exactly this many tokens;
-// its last token is N.
-constexpr size_t kBorrowedTokenCount = 12;
+// The names before a version at token 2: user and host, the host standing
+// for the display too.
+constexpr size_t kUserAndHostOnly = 2;
+// The names before a version at token 1: the user alone.
+constexpr size_t kUserOnly = 1;
 
 constexpr int64_t kSecondsPerDay = 24 * 3600;
+
+bool StartsWithBracket(std::string_view token) { return !token.empty() && token[0] == '('; }
 
 Status Fail(std::string_view what, std::string_view line) {
   return Status::Error("checkout line " + std::string(what) + ": \"" + std::string(line) + "\"");
@@ -39,6 +45,67 @@ std::string_view CleanUpDisplay(std::string_view line, std::string& buffer) {
   return buffer;
 }
 
+// True when token `k` is a version "(v1.0)" followed by the server token
+// "(server/port".
+bool IsVersionAndServer(const std::vector<std::string_view>& tokens, size_t k) {
+  if (k + 1 >= tokens.size()) return false;
+  const std::string_view server = tokens[k + 1];
+  return StartsWithBracket(tokens[k]) && StartsWithBracket(server) && Contains(server, "/");
+}
+
+// The position of the version token: kVersionToken when the line has the
+// usual three names, else the first token after at least one name that is
+// followed by a server token. kVersionToken also when no token is, so that
+// such a line is read by position and fails as it always has.
+size_t FindVersionToken(const std::vector<std::string_view>& tokens) {
+  if (IsVersionAndServer(tokens, kVersionToken)) return kVersionToken;
+  for (size_t k = 1; k + 1 < tokens.size(); ++k) {
+    if (IsVersionAndServer(tokens, k)) return k;
+  }
+  return kVersionToken;
+}
+
+// Tokens `first` to `last` (inclusive) joined by single blanks.
+std::string JoinNames(const std::vector<std::string_view>& tokens, size_t first, size_t last) {
+  std::string joined(tokens[first]);
+  for (size_t i = first + 1; i <= last; ++i) {
+    joined += ' ';
+    joined += tokens[i];
+  }
+  return joined;
+}
+
+// User, host and display from the `count` names before a version that is
+// not token 3. With four names or more, a last pair of equal names (letter
+// case aside) is host and display, and the names before them are the user
+// ("Quantenna FAE4 LAPTOP-Q6 LAPTOP-Q6"); otherwise the names after user
+// and host are the display, as vendor data after it ("SESOD5045
+// MSCONE:ADAMS_View").
+void ReadNames(const std::vector<std::string_view>& tokens, size_t count, CheckoutRecord& record) {
+  record.UserName = tokens[0];
+  if (count == kUserOnly) return;
+  record.UserHost = tokens[1];
+  record.Display = tokens[1];
+  if (count == kUserAndHostOnly) return;
+  if (EqualsNoCase(tokens[count - 2], tokens[count - 1])) {
+    record.UserName = JoinNames(tokens, 0, count - 3);
+    record.UserHost = tokens[count - 2];
+    record.Display = tokens[count - 1];
+    return;
+  }
+  record.Display = JoinNames(tokens, 2, count - 1);
+}
+
+// Moves the tokens so that the version found at `version` stands at
+// kVersionToken: names beyond three are dropped, missing ones become empty.
+void AlignToVersion(std::vector<std::string_view>& tokens, size_t version) {
+  if (version > kVersionToken) {
+    tokens.erase(tokens.begin(), tokens.begin() + (version - kVersionToken));
+  } else {
+    tokens.insert(tokens.begin(), kVersionToken - version, std::string_view());
+  }
+}
+
 // Tokens 0 to 3, unchanged. False at the first missing token.
 bool ReadWho(const std::vector<std::string_view>& tokens, CheckoutRecord& record) {
   std::string* fields[] = {&record.UserName, &record.UserHost, &record.Display, &record.Version};
@@ -46,6 +113,18 @@ bool ReadWho(const std::vector<std::string_view>& tokens, CheckoutRecord& record
     if (i >= tokens.size()) return false;
     *fields[i] = tokens[i];
   }
+  return true;
+}
+
+// The names and the version, wherever the version stands; the tokens are
+// aligned to the usual positions afterwards. False when a line read by
+// position misses one of the first four tokens.
+bool ReadWhoAndVersion(std::vector<std::string_view>& tokens, CheckoutRecord& record) {
+  const size_t version = FindVersionToken(tokens);
+  if (version == kVersionToken) return ReadWho(tokens, record);
+  ReadNames(tokens, version, record);
+  AlignToVersion(tokens, version);
+  record.Version = tokens[kVersionToken];
   return true;
 }
 
@@ -111,6 +190,16 @@ std::optional<DateTime> ReadStart(const std::vector<std::string_view>& tokens,
   return start;
 }
 
+// The borrow's end, when the line ends in the two-token linger part
+// "(linger: N)": start plus N seconds. Empty optional when it does not;
+// an end beyond the calendar is an empty optional in the result's value.
+std::optional<std::optional<DateTime>> BorrowEnd(const std::vector<std::string_view>& tokens,
+                                                 const DateTime& start) {
+  const size_t n = tokens.size();
+  if (n < 2 || !Contains(tokens[n - 2], "linger:")) return std::nullopt;
+  return AddSeconds(start, NumericValue(tokens[n - 1]));
+}
+
 // The start as the USERS page shows it: the locale's short date and the
 // time as "hh:mm".
 std::string StartText(const DateTime& start, const DateFormatter& formats) {
@@ -129,7 +218,9 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   // Kept from line to line, so that a line costs no allocation for its tokens.
   static thread_local std::vector<std::string_view> tokens;
   TokenViews(text, tokens);
-  if (!ReadWho(tokens, record)) return Fail("without user, host, display and version", line);
+  if (!ReadWhoAndVersion(tokens, record)) {
+    return Fail("without user, host, display and version", line);
+  }
   if (!ReadServer(tokens, record)) return Fail("without a server/port token", line);
   if (tokens.size() <= kHandleToken) return Fail("without a handle", line);
   record.Handle = RemoveAll(tokens[kHandleToken], "),");
@@ -142,14 +233,11 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   const std::optional<DateTime> start = ReadStart(tokens, now);
   if (!start) return Fail("without a readable start date and time", line);
   record.StartTime = StartText(*start, formats);
-  // "(linger: N)": the last token is the period, shown as the day it ends.
-  // Only a line that holds "linger:" has one; ", 2 licenses" and ", PID: n"
-  // lines have twelve tokens too.
-  if (tokens.size() == kBorrowedTokenCount && Contains(text, "linger:")) {
-    const std::optional<DateTime> end =
-        AddSeconds(*start, NumericValue(tokens[kBorrowedTokenCount - 1]));
-    if (!end) return Fail("with a borrow end beyond the calendar", line);
-    record.Linger = formats.ShortDate(*end);
+  // A line ending in "(linger: N)" shows the day the borrow ends, whatever
+  // stands before it (", 50 licenses"); "(linger: N / M)" keeps the period.
+  if (const auto end = BorrowEnd(tokens, *start)) {
+    if (!*end) return Fail("with a borrow end beyond the calendar", line);
+    record.Linger = formats.ShortDate(**end);
   }
   return Status::Ok();
 }

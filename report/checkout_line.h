@@ -10,8 +10,12 @@
 namespace quorin {
 
 // "user host display (v1.0) (server/27000 301), start Mon 5/12 9:05": appends
-// a checkout record tied to the current feature. `now` is the local clock
-// (its year completes the start date); `formats` gives the short date.
+// a checkout record tied to the current feature. A line with one, two, or
+// four and more names before the version ("user11 server19 (v61.3) ...")
+// is split into user, host and display by their count. `now` is the local
+// clock (its year completes the start date); `formats` gives the short date.
+// A line ending in "(linger: N)" shows the day its borrow ends, any other
+// linger part the period.
 // Fails when the line cannot be read; the record appended stays with the
 // fields set before the failure.
 Status ParseCheckoutLine(std::string_view line, const DateTime& now,

@@ -145,13 +145,13 @@ TEST_F(CheckoutLineTest, ALingerPeriodIsShownAsDaysHoursMinutes) {
     const char* linger;
   };
   const Case cases[] = {
-      {"  (linger: 7200)", "0d2h0m"},
-      {"  (linger: 90061)", "1d1h1m"},
+      {"  (linger: 7200 / 7200)", "0d2h0m"},
+      {"  (linger: 90061 / 90061)", "1d1h1m"},
       {"  (linger: 4263164 / 5487240)", "49d8h12m"},
       {", 16 licenses  (linger: 885098 / 1340160)", "10d5h51m"},
-      {"  (linger: none)", "0d0h0m"},
+      {"  (linger: none / 0)", "0d0h0m"},
       // The seconds are held in single precision.
-      {"  (linger: 2831112000)", "32767d11h58m"},
+      {"  (linger: 2831112000 / 0)", "32767d11h58m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tail);
@@ -194,8 +194,101 @@ TEST_F(CheckoutLineTest, LingerOfTwelveTokensIsAnEndDate) {
 TEST_F(CheckoutLineTest, TwelveTokensWithoutLingerAreNoBorrow) {
   EXPECT_EQ(Parse(Line("5/11", "8:21,", " 2 licenses")).Linger, "");
   EXPECT_EQ(Parse(Line("5/11", "12:43,", " PID: 2924522")).Linger, "");
-  // More than twelve tokens: the duration text.
-  EXPECT_EQ(Parse(Line("5/11", "9:05,", " 50 licenses (linger: 2597820)")).Linger, "30d1h37m");
+  // A linger part of more than two tokens: the duration text.
+  EXPECT_EQ(Parse(Line("5/11", "9:05,", " 50 licenses (linger: 2597820 / 2597820)")).Linger,
+            "30d1h37m");
+}
+
+// "(linger: N)" at the end of the line is a borrow that ends on a day,
+// however many tokens stand before it; any other linger part is a period.
+TEST_F(CheckoutLineTest, ATwoTokenLingerPartAtTheEndIsAnEndDate) {
+  struct Case {
+    std::string line;
+    const char* linger;
+  };
+  const Case kCases[] = {
+      {Line("5/11", "9:05,", " 50 licenses (linger: 2597820)"), "6/10/2026"},
+      {Line("5/11", "9:05", "  (linger: 7200)"), "5/11/2026"},
+      {Line("5/11", "9:05", " (linger: 86400)"), "5/12/2026"},
+      {"    Quantenna FAE4 LAPTOP-Q6 LAPTOP-Q6 (v2010.1008) (srv/31495 2408), start Mon 5/11 "
+       "5:34 (linger: 1209600)",
+       "5/25/2026"},
+      {"    user11 server19 (v61.3) (srv/27002 6707), start Mon 5/11 9:05 (linger: 86400)",
+       "5/12/2026"},
+      // Not at the end, or not two tokens: the period.
+      {Line("5/11", "9:05", " (linger: 86400) x"), "1d0h0m"},
+      {Line("5/11", "9:05", " (linger:  86400)"), "1d0h0m"},
+      {Line("5/11", "9:05", "  (linger: 86400 / 90000)"), "1d0h0m"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Parse(c.line).Linger, c.linger);
+  }
+}
+
+// Lines with other than three names before the version: the version is the
+// first bracketed token after a name that a "(server/port" token follows.
+TEST_F(CheckoutLineTest, NamesBeforeAVersionElsewhereAreSplitByTheirCount) {
+  struct Case {
+    const char* names;
+    const char* user;
+    const char* host;
+    const char* display;
+  };
+  const Case kCases[] = {
+      {"user11", "user11", "", ""},
+      {"user11 server19", "user11", "server19", "server19"},
+      {"tia4108 /dev/pts/1", "tia4108", "/dev/pts/1", "/dev/pts/1"},
+      // A last pair of equal names (letter case aside) is host and display.
+      {"Quantenna FAE4 LAPTOP-Q6 LAPTOP-Q6", "Quantenna FAE4", "LAPTOP-Q6", "LAPTOP-Q6"},
+      {"John Q Doe pc7 PC7", "John Q Doe", "pc7", "PC7"},
+      // Otherwise whatever follows user and host is the display.
+      {"user3 ER1234 SESOD5045 MSCONE:ADAMS_View", "user3", "ER1234",
+       "SESOD5045 MSCONE:ADAMS_View"},
+      {"ws0 landou ws0.landou:0 APS Base", "ws0", "landou", "ws0.landou:0 APS Base"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.names);
+    CheckoutRecord r = Parse(std::string("    ") + c.names +
+                             " (v2023.0331) (srv/29065 2639), start Wed 5/6 9:04 (linger: 7200)");
+    EXPECT_EQ(r.UserName, c.user);
+    EXPECT_EQ(r.UserHost, c.host);
+    EXPECT_EQ(r.Display, c.display);
+    EXPECT_EQ(r.Version, "(v2023.0331)");
+    EXPECT_EQ(r.ServerHost, "srv");
+    EXPECT_EQ(r.ServerPort, "29065");
+    EXPECT_EQ(r.Handle, "2639");
+    EXPECT_EQ(r.StartTime, "5/6/2026 09:04");
+    EXPECT_EQ(r.Linger, "5/6/2026");
+  }
+}
+
+TEST_F(CheckoutLineTest, ThreeNamesOrNoVersionFoundAreReadByPosition) {
+  struct Case {
+    const char* line;
+    bool ok;
+    const char* user;
+    const char* display;
+    const char* version;
+  };
+  const Case kCases[] = {
+      // Tokens 3 and 4 are version and server: read by position, even when
+      // an earlier pair looks like them too.
+      {"u (a) (b/c) (v1) (srv/1 2), start Mon 5/11 9:05", true, "u", "(b/c)", "(v1)"},
+      // Token 0 is never the version.
+      {"(v1) (srv/1 2), start Mon 5/11 9:05", false, "(v1)", "2),", "start"},
+      // No bracketed token before a server token: by position, as always.
+      {"zed WS9 WS9 (v1.0) (nohost 103), start Fri 5/8 9:07", false, "zed", "WS9", "(v1.0)"},
+      {"u h (v1) srv/1 2), start Mon 5/11 9:05", false, "u", "(v1)", "srv/1"},
+      {"u", false, "u", "", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    CheckoutRecord r = Parse(c.line, c.ok);
+    EXPECT_EQ(r.UserName, c.user);
+    EXPECT_EQ(r.Display, c.display);
+    EXPECT_EQ(r.Version, c.version);
+  }
 }
 
 TEST_F(CheckoutLineTest, CleansUpASlashColonSegment) {

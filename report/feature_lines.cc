@@ -17,6 +17,35 @@ constexpr size_t kCodeToken = 2;
 constexpr size_t kIssuedToken = 6;
 constexpr size_t kInUseToken = 12;
 
+// What follows the code of a feature without a count of licences.
+constexpr std::string_view kUncountedUsage = "(Uncounted, node-locked)";
+constexpr char kUncountedIssued[] = "uncounted";
+
+// True when the text after the code token is "(Uncounted, node-locked)",
+// blanks and tabs around it aside. `code` is a view into `line`.
+bool IsUncounted(std::string_view line, std::string_view code) {
+  std::string_view rest = line.substr(static_cast<size_t>(code.data() - line.data()) + code.size());
+  const size_t first = rest.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return false;
+  rest = rest.substr(first, rest.find_last_not_of(" \t") + 1 - first);
+  return rest == kUncountedUsage;
+}
+
+// Issued and in use from their tokens, or "uncounted" and nothing for a
+// node-locked feature. False when the line stops before a count.
+bool ReadCounts(std::string_view line, const std::vector<std::string_view>& tokens,
+                FeatureRecord& feature) {
+  if (IsUncounted(line, tokens[kCodeToken])) {
+    feature.Issued = kUncountedIssued;
+    return true;
+  }
+  if (tokens.size() <= kIssuedToken) return false;
+  feature.Issued = tokens[kIssuedToken];
+  if (tokens.size() <= kInUseToken) return false;
+  feature.InUse = tokens[kInUseToken];
+  return true;
+}
+
 // Fills the record field by field in a fixed order, so that a line
 // cut short keeps what was read before the missing token. False then.
 bool ReadFeatureUsage(std::string_view line, const FeatureTable& features,
@@ -27,10 +56,7 @@ bool ReadFeatureUsage(std::string_view line, const FeatureTable& features,
   if (tokens.size() <= kCodeToken) return false;
   feature.FeatureName = RemoveAll(tokens[kCodeToken], ":");
   feature.ProductNumber = tokens[kCodeToken].substr(0, 5);
-  if (tokens.size() <= kIssuedToken) return false;
-  feature.Issued = tokens[kIssuedToken];
-  if (tokens.size() <= kInUseToken) return false;
-  feature.InUse = tokens[kInUseToken];
+  if (!ReadCounts(line, tokens, feature)) return false;
   feature.Description = features.Describe(feature.FeatureName);
   feature.ServerName = server.HostName;
   return true;
@@ -56,10 +82,12 @@ void ParseReservationLine(std::string_view line, UsageTables& tables) {
   const int64_t bracket = static_cast<int64_t>(Find(line, "("));
   std::optional<std::string> piece = Left(line, bracket - 2);
   if (!piece) {
+    // The total keeps what the lines before counted; this one adds nothing.
     feature.Reservations = kBadReservation;
     return;
   }
   feature.Reservations += *piece;
+  feature.Reserved += NumericValue(*piece);
 }
 
 }  // namespace quorin

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "report/server_lines.h"
 
@@ -249,6 +250,91 @@ TEST(ReservationLine, BeforeAnyFeatureGoesToThePlaceholder) {
   ParseReservationLine("  1 RESERVATION for USER rick (m70-1/27001)", tables);
   EXPECT_EQ(tables.FeatureCount, 0);
   EXPECT_EQ(tables.Features[0].Reservations, "  1 RESERVATION for USER rick");
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+// Reserved is the total of every reservation line of the feature: each line
+// adds the number its text before the bracket starts with, read as any
+// number of the report is; a line without a usable bracket adds nothing
+// and keeps what the lines before it added.
+TEST(ReservationLine, ReservedIsTheTotalOfTheLines) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> lines;
+    double reserved;
+    const char* reservations;
+  };
+  const Case kCases[] = {
+      {"no line", {}, 0, ""},
+      {"one line", {"    3 RESERVATIONs for GROUP DRAFTING (adsk01/27000)"}, 3,
+       "    3 RESERVATIONs for GROUP DRAFTING"},
+      {"singular and plural",
+       {"\t1 RESERVATION for HOST A (srv/27000)", "\t10 RESERVATIONs for HOST B (srv/27000)"}, 11,
+       "\t1 RESERVATION for HOST A\t10 RESERVATIONs for HOST B"},
+      {"a bad line adds nothing",
+       {"  2 RESERVATIONs for GROUP CAD (srv/27000)", "  1 RESERVATION for USER rick",
+        "  4 RESERVATIONs for GROUP CAM (srv/27000)"},
+       6, "X  4 RESERVATIONs for GROUP CAM"},
+      {"a bad first line adds nothing",
+       {"  1 RESERVATION for USER <b>boss</b>", "  2 RESERVATIONs for GROUP R&D (srv/27000)"}, 2,
+       "X  2 RESERVATIONs for GROUP R&D"},
+      // Pieces that are bare numbers: each is its own number, not "512".
+      {"bare numbers", {"  5 (a)", "  12 (b)"}, 17, "  5  12"},
+      {"no leading number", {"RESERVATION for USER x (srv/27000)"}, 0,
+       "RESERVATION for USER x"},
+      {"a decimal and a hexadecimal", {" 2.5 RESERVATIONs (a)", " &H1F RESERVATIONs (b)"}, 33.5,
+       " 2.5 RESERVATIONs &H1F RESERVATIONs"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    UsageTables tables = WithFeature();
+    for (const char* line : c.lines) ParseReservationLine(line, tables);
+    EXPECT_EQ(tables.CurrentFeature().Reserved, c.reserved);
+    EXPECT_EQ(tables.CurrentFeature().Reservations, c.reservations);
+  }
+}
+
+// "(Uncounted, node-locked)" after the code: a feature like any other, with
+// nothing to count.
+TEST(FeatureUsageLine, AnUncountedFeatureIsAFeature) {
+  const FeatureTable features(kSmallTable);
+  struct Case {
+    const char* line;
+    const char* name;
+    const char* issued;
+  };
+  const Case kCases[] = {
+      {"Users of 87230MAP_2020_0F:  (Uncounted, node-locked)", "87230MAP_2020_0F", "uncounted"},
+      {"  Users of SERIAL:  (Uncounted, node-locked)\t", "SERIAL", "uncounted"},
+      {"Users of SERIAL: (Uncounted, node-locked)", "SERIAL", "uncounted"},
+      // Anything else after the code is read by position as before.
+      {"Users of SERIAL:  (uncounted, node-locked)", "Bad Feature", ""},
+      {"Users of SERIAL:  (Uncounted, node-locked) x", "Bad Feature", "x"},
+      {"Users of SERIAL:  (Uncounted,  node-locked)", "Bad Feature", "node-locked)"},
+      {"Users of SERIAL:", "Bad Feature", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    UsageTables tables = WithServer();
+    ASSERT_TRUE(ParseFeatureUsageLine(c.line, features, tables).ok());
+    const FeatureRecord& f = tables.CurrentFeature();
+    EXPECT_EQ(f.FeatureName, c.name);
+    EXPECT_EQ(f.Issued, c.issued);
+    EXPECT_EQ(f.InUse, "");
+    const bool read = std::string(c.issued) == "uncounted";
+    EXPECT_EQ(f.ServerName, read ? "LICSRV1" : "");
+  }
+  UsageTables tables = WithServer();
+  ASSERT_TRUE(ParseFeatureUsageLine("Users of 87230MAP_2020_0F:  (Uncounted, node-locked)",
+                                    features, tables)
+                  .ok());
+  EXPECT_EQ(tables.CurrentFeature().ProductNumber, "87230");
+  EXPECT_EQ(tables.CurrentFeature().Description, "AutoCAD Map 3D 2020");
 }
 
 }  // namespace

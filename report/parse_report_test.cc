@@ -181,14 +181,16 @@ TEST_F(ParseReportTest, ATriadReadJustAfterNewYear) {
   platform_.now = {2026, 1, 2, 9, 0, 0};
   Routed routed = Route("adsk_triad_new_year.txt");
 
-  // The triad's host list never equals its licence-file host, and the
-  // status line with "port@" is not accepted.
+  // The triad's licence file names its first member and confirms it. The
+  // status line with "port@" is not accepted, so its licence-file line,
+  // naming no member of the triad, marks the triad.
+  const char triad[] = "SERVER001,27005@SERVER002,27005@SERVER003";
   ASSERT_EQ(tables_.ServerCount, 1);
-  ExpectServer(1, "???", "000", "");
+  ExpectServer(1, "???", "000", " /opt/flexlm/licenses/adsk_server.lic");
 
   ASSERT_EQ(tables_.FeatureCount, 3);
-  ExpectFeature(1, "54600ACD_2008_0F", "AutoCAD 2008", "???", "20", "3");
-  ExpectFeature(2, "51200ACD_2007_0F", "AutoCAD 2007", "???", "10", "0");
+  ExpectFeature(1, "54600ACD_2008_0F", "AutoCAD 2008", triad, "20", "3");
+  ExpectFeature(2, "51200ACD_2007_0F", "AutoCAD 2007", triad, "10", "0");
   ExpectFeature(3, "ACAD", "Feature: ACAD", "???", "1", "1");
   // After the "(Error: ...)" line, reservations and checkouts go to the
   // feature before it.
@@ -278,6 +280,129 @@ TEST_F(ParseReportTest, TheAutoCadSampleIsNamedFromTheTable) {
     EXPECT_EQ(tables_.Checkouts[i].ServerHost, "WSERVICES");
     EXPECT_EQ(tables_.Checkouts[i].Description.rfind("AutoCAD 20", 0), 0u);
   }
+}
+
+// The record of `table` (from index 1) whose `field` is `value`, or null.
+template <typename Record>
+const Record* Find(const std::vector<Record>& table, std::string Record::*field,
+                   const std::string& value) {
+  for (size_t i = 1; i < table.size(); ++i) {
+    if (table[i].*field == value) return &table[i];
+  }
+  return nullptr;
+}
+
+// The same, as a reference: the placeholder, with a failure, when none is.
+template <typename Record>
+const Record& Expect(const std::vector<Record>& table, std::string Record::*field,
+                     const std::string& value) {
+  const Record* found = Find(table, field, value);
+  EXPECT_NE(found, nullptr) << "no record with " << value;
+  return found ? *found : table[0];
+}
+
+class ParseSampleTest : public ParseReportTest {
+ protected:
+  // Routes the published sample `name`; false when the samples are not at hand.
+  bool RouteSample(const char* name) {
+    const std::filesystem::path sample = SamplesFolder() / name;
+    std::error_code error;
+    if (!std::filesystem::exists(sample, error)) return false;
+    routed_ = RouteReport(ReadBytes(sample), features_, platform_.now, platform_, tables_);
+    return true;
+  }
+
+  const CheckoutRecord& Checkout(const std::string& handle) {
+    return Expect(tables_.Checkouts, &CheckoutRecord::Handle, handle);
+  }
+
+  const FeatureRecord& Feature(const std::string& code) {
+    return Expect(tables_.Features, &FeatureRecord::FeatureName, code);
+  }
+
+  Routed routed_;
+};
+
+// Three redundant servers, features with a dozen reservation lines each, and
+// checkout lines with two names or with names that hold blanks.
+TEST_F(ParseSampleTest, TheTriadSampleKeepsItsServerAndTotalsItsReservations) {
+  if (!RouteSample("mjtrangoni_flexlm_exporter_app1.txt")) GTEST_SKIP() << "no samples";
+  EXPECT_TRUE(routed_.failed_lines.empty());
+  const char triad[] = "HOST-1.DOMAIN.NET,27002@HOST2.DOMAIN.NET,27002@HOST3.DOMAIN.NET";
+  ASSERT_EQ(tables_.ServerCount, 1);
+  ExpectServer(1, triad, "27002", " /usr/local/flexlm/licenses/license.dat.app1");
+  EXPECT_EQ(Feature("feature1").ServerName, triad);
+  // 1 + 10 + 48 + 8 + 8 + ... over the feature's eleven reservation lines.
+  EXPECT_EQ(Feature("feature1").Reserved, 132);
+  EXPECT_EQ(Feature("feature1").Reservations.substr(0, 45),
+            "\t1 RESERVATION for HOST HOSTPC11\t10 RESERVATI");
+
+  const CheckoutRecord& two_names = Checkout("6707");
+  EXPECT_EQ(two_names.UserName, "user11");
+  EXPECT_EQ(two_names.UserHost, "server19");
+  EXPECT_EQ(two_names.Display, "server19");
+  EXPECT_EQ(two_names.Version, "(v61.3)");
+  EXPECT_EQ(two_names.ServerHost, "host3.domain.net");
+  EXPECT_EQ(two_names.StartTime, "2026-02-26 22:21");
+
+  const CheckoutRecord& blanks = Checkout("4611");
+  EXPECT_EQ(blanks.UserName, "John");
+  EXPECT_EQ(blanks.UserHost, "Doe");
+  EXPECT_EQ(blanks.Display, "John_D \"U,K$`Ct`0'\"C iQwgGsne<&!");
+  EXPECT_EQ(blanks.FeatureName, "feature100");
+  EXPECT_EQ(blanks.StartTime, "2025-07-07 15:17");
+}
+
+// A user name with a blank, borrows after ", N licenses", an uncounted feature.
+TEST_F(ParseSampleTest, TheIxiaSampleReadsItsUserWithABlankAndItsBorrows) {
+  if (!RouteSample("FaraSeer_lmstat_log_parser_ixia_linger.txt")) GTEST_SKIP() << "no samples";
+  EXPECT_TRUE(routed_.failed_lines.empty());
+  const CheckoutRecord& fae = Checkout("2408");
+  EXPECT_EQ(fae.UserName, "Quantenna FAE4");
+  EXPECT_EQ(fae.UserHost, "LAPTOP-Q6ADI2G2");
+  EXPECT_EQ(fae.Display, "LAPTOP-Q6ADI2G2");
+  EXPECT_EQ(fae.Version, "(v2010.1008)");
+  EXPECT_EQ(fae.ServerHost, "license-server-17");
+  EXPECT_EQ(fae.ServerPort, "31495");
+  EXPECT_EQ(fae.StartTime, "2025-09-24 05:34");
+  EXPECT_EQ(fae.Linger, "2025-09-26");
+  EXPECT_FALSE(fae.FeatureName.empty());
+  // ", 50 licenses (linger: 2597820)": 30 days and a bit after 17 September.
+  EXPECT_EQ(Checkout("3801").Linger, "2025-10-17");
+
+  const FeatureRecord& uncounted = Feature("IXFEATURE");
+  EXPECT_EQ(uncounted.Issued, "uncounted");
+  EXPECT_EQ(uncounted.InUse, "");
+  EXPECT_EQ(uncounted.ServerName, "LICENSE-SERVER-17");
+  EXPECT_EQ(Find(tables_.Features, &FeatureRecord::FeatureName, std::string("Bad Feature")),
+            nullptr);
+}
+
+TEST_F(ParseSampleTest, UncountedFeaturesAreFeatures) {
+  struct Case {
+    const char* sample;
+    std::vector<const char*> codes;
+  };
+  const Case kCases[] = {
+      {"mjtrangoni_flexlm_exporter_app4.txt", {"SERIAL"}},
+      {"mjtrangoni_flexlm_exporter_app5.txt",
+       {"RoadRunner", "RoadRunner_Asset_Library", "RoadRunner_Scenario",
+        "RoadRunner_HD_Scene_Builder"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.sample);
+    if (!RouteSample(c.sample)) GTEST_SKIP() << "no samples";
+    EXPECT_EQ(Find(tables_.Features, &FeatureRecord::FeatureName, std::string("Bad Feature")),
+              nullptr);
+    for (const char* code : c.codes) {
+      SCOPED_TRACE(code);
+      EXPECT_EQ(Feature(code).Issued, "uncounted");
+      EXPECT_EQ(Feature(code).ProductNumber, std::string(code).substr(0, 5));
+    }
+  }
+  // The checkout under SERIAL is filed under it.
+  ASSERT_TRUE(RouteSample("mjtrangoni_flexlm_exporter_app4.txt"));
+  EXPECT_EQ(Checkout("1090").FeatureName, "SERIAL");
 }
 
 }  // namespace

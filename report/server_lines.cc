@@ -33,6 +33,19 @@ bool ReadPortAtHost(std::string_view line, ServerRecord& server) {
   return true;
 }
 
+// True when `host` (upper case) is the server `host_name` names. A
+// redundant-server row ("A,27000@B,27000@C") names each of its members: the
+// text after a member's "@", or the whole member without one.
+bool NamesHost(const std::string& host_name, const std::string& host) {
+  if (host_name == host) return true;
+  if (!Contains(host_name, ",")) return false;
+  for (const std::string& member : Split(host_name, ',')) {
+    const size_t at = Find(member, "@");
+    if (member.substr(at) == host) return true;  // after the "@", or whole
+  }
+  return false;
+}
+
 }  // namespace
 
 Status ParseServerStatusLine(std::string_view line, UsageTables& tables) {
@@ -51,7 +64,7 @@ Status ParseLicenseFileLine(std::string_view line, UsageTables& tables) {
     return Status::Error("licence-file line without a host: \"" + std::string(line) + "\"");
   }
   ServerRecord& server = tables.CurrentServer();
-  if (ToUpper(RemoveAll(tokens[3], ":")) != server.HostName) {
+  if (!NamesHost(server.HostName, ToUpper(RemoveAll(tokens[3], ":")))) {
     MarkUnknown(server);
     return Status::Ok();
   }

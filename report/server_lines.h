@@ -15,8 +15,9 @@ Status ParseServerStatusLine(std::string_view line, UsageTables& tables);
 
 // "License file(s) on licsrv1: C:\licenses\site.lic:": confirms the current
 // server and stores its licence file, or marks it "???" / "000" when the
-// line names another host. Fails on a line of fewer than four tokens,
-// leaving the record unchanged.
+// line names another host. A server row of redundant servers
+// ("A,27000@B,27000@C") is confirmed by the licence file of any member.
+// Fails on a line of fewer than four tokens, leaving the record unchanged.
 Status ParseLicenseFileLine(std::string_view line, UsageTables& tables);
 
 }  // namespace quorin

@@ -102,14 +102,43 @@ TEST(LicenseFileLine, AnotherHostMarksTheServerAndLeavesItsFile) {
   EXPECT_EQ(tables.CurrentServer().LicenseFile, " C\\a.lic");
 }
 
-TEST(LicenseFileLine, ATriadNeverMatchesItsFirstHost) {
-  UsageTables tables;
-  ASSERT_TRUE(
-      ParseServerStatusLine("License server status: 27005@srv1,27005@srv2,27005@srv3", tables)
-          .ok());
-  ASSERT_TRUE(ParseLicenseFileLine("    License file(s) on srv1: /opt/adsk.lic:", tables).ok());
-  EXPECT_EQ(tables.CurrentServer().HostName, "???");
-  EXPECT_EQ(tables.CurrentServer().Port, "000");
+// Redundant servers: one status line names all three, and the licence-file
+// line that follows names one of them, whichever the report was read from.
+TEST(LicenseFileLine, AServerListIsConfirmedByAnyOfItsMembers) {
+  struct Case {
+    const char* servers;
+    const char* host;  // token 3 of the licence-file line
+    bool confirmed;
+  };
+  const Case kCases[] = {
+      {"27005@srv1,27005@srv2,27005@srv3", "srv1:", true},
+      {"27005@srv1,27005@srv2,27005@srv3", "srv2:", true},
+      {"27005@srv1,27005@srv2,27005@srv3", "SRV3:", true},
+      {"27005@srv1,27005@srv2,27005@srv3", "srv4:", false},
+      {"27005@srv1,27005@srv2,27005@srv3", "srv:", false},
+      // The port before a member's "@" is no part of its host.
+      {"27005@srv1,27005@srv2,27005@srv3", "27005@srv2:", false},
+      // A member without "@" is a host as it stands.
+      {"27000@a,b", "b:", true},
+      {"27000@a,27000@b", "a,27000@b:", true},
+      // Without a comma the host must be the whole text after the "@".
+      {"27000@a.example.com", "a:", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.servers) + " / " + c.host);
+    UsageTables tables;
+    ASSERT_TRUE(
+        ParseServerStatusLine(std::string("License server status: ") + c.servers, tables).ok());
+    const std::string host_name = tables.CurrentServer().HostName;
+    ASSERT_TRUE(
+        ParseLicenseFileLine(std::string("    License file(s) on ") + c.host + " /opt/adsk.lic:",
+                             tables)
+            .ok());
+    const ServerRecord& server = tables.CurrentServer();
+    EXPECT_EQ(server.HostName, c.confirmed ? host_name : "???");
+    EXPECT_EQ(server.Port, c.confirmed ? std::string(c.servers).substr(0, 5) : "000");
+    EXPECT_EQ(server.LicenseFile, c.confirmed ? " /opt/adsk.lic" : "");
+  }
 }
 
 TEST(LicenseFileLine, BeforeAnyServerWorksOnThePlaceholder) {

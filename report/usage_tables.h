@@ -26,6 +26,7 @@ struct FeatureRecord {
   std::string Issued;
   std::string InUse;
   std::string Reservations;   // reservation texts run together; "X" on a bad one
+  double Reserved = 0;        // the numbers the reservation lines begin with, summed
 };
 
 // One checked-out licence. The Vault page reuses the table for its rows.

@@ -92,6 +92,32 @@ case_missing_configuration_is_named() {
   [ "$mode" = linux ] && check "non-zero exit code" test "$rc" != 0
 }
 
+# Redundant servers, a reservation total, an uncounted feature, a user name
+# with a blank, a borrow after a licence count and a package held alone, as
+# the pages show them after a real cycle.
+case_real_report_shapes_reach_the_pages() {
+  setup shapes
+  cp "$src/tests/fixtures/reports/real_shapes.txt" "$prog/lmutil-report.txt"
+  run_quorin
+  check "exit code 0 (was $rc)" test "$rc" = 0
+  local triad='LIC-A,27005@LIC-B,27005@LIC-C'
+  check "the triad is its own row, confirmed by its licence file" \
+    grep -q "<td>$triad</td>    <td>27005</td>    <td> /opt/flexlm/licenses/site.lic</td>" \
+    "$html/Quorin-Servers.htm"
+  check "Reserved is the total of the reservation lines" \
+    grep -q '<td>20</td>    <td>11</td>    <td>3</td>' "$html/Quorin-Products.htm"
+  check "the uncounted feature is a feature" \
+    grep -q "<td>SERIAL</td>    <td>SERIA</td>    <td>$triad</td>    <td>uncounted</td>" \
+    "$html/Quorin-Products.htm"
+  check "a user name with a blank keeps its workstation" \
+    grep -q '<td>Ana Maria</td>    <td>ws-ana</td>' "$html/Quorin-Users.htm"
+  check "a borrow after a licence count shows its end date" \
+    grep -q '<td>ivo</td>    <td>WS-IVO</td>    <td>[^<]*</td>    <td>[0-9][0-9/.-]*[0-9]</td>' \
+    "$html/Quorin-Users.htm"
+  check "a package held alone has a row of its own" \
+    grep -q '<td>zora</td>.*<td>86815AECCOL_T_F</td>' "$html/Quorin-Users.htm"
+}
+
 case_missing_html_directory_is_named() {
   setup no_html
   rmdir "$html"
@@ -103,7 +129,7 @@ case_missing_html_directory_is_named() {
 
 for c in case_one_cycle_then_ends case_second_start_is_refused case_stop_ends_the_running_copy \
          case_stop_in_any_letter_case_while_the_query_runs case_missing_configuration_is_named \
-         case_missing_html_directory_is_named; do
+         case_missing_html_directory_is_named case_real_report_shapes_reach_the_pages; do
   run_case "$c"
 done
 [ "$mode" = linux ] && run_case case_vault_holders_from_a_mounted_share
