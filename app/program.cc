@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <string>
+
 #include "app/support_files.h"
 #include "query/query_batch.h"
 #include "text/text.h"
@@ -29,6 +31,7 @@ std::optional<int> Program::StartUp() {
     return 1;
   }
   // From here on nothing stops the start: the cycle is armed.
+  WarnAboutOpenHtmlDirectory();
   CopyInitialUsersPage(platform_, config_);
   CopySupportFiles(platform_, config_);
   platform_.ProcessMessages();
@@ -47,8 +50,13 @@ Status Program::StartCycle(bool make_html_directory) {
 
 void Program::OnQueryTimer() {
   // A query still running from the last cycle is left to finish; a second
-  // one would write into the same report file.
-  if (!QueryRunning()) query_ = RunQuery(platform_, config_);
+  // one would write into the same report file. (The report timer waits for
+  // it, so this happens only when the restart came early.)
+  if (!QueryRunning()) {
+    query_ = RunQuery(platform_, config_);
+    query_started_ms_ = platform_.MonotonicMs();
+    if (!query_) platform_.LogProblem("query not started: cannot run " + config_.BatchFile);
+  }
   StopTimer();
   ArmReportTimer(config_.DelayMs);
 }
@@ -56,9 +64,17 @@ void Program::OnQueryTimer() {
 void Program::OnReportTimer() {
   // Stopped first, so a slow report step can never be entered twice.
   StopTimer();
-  // A report the utility is still writing is half a report: keep the last
-  // pages and log until a complete one can be read.
-  if (!QueryRunning()) ProcessReport(platform_, config_, report_);
+  // A report the utility is still writing is half a report: wait for it,
+  // up to the timeout, rather than read it.
+  if (QueryRunning() && !QueryOverdue()) {
+    ArmReportTimer(1000);
+    return;
+  }
+  if (QueryRunning()) {
+    EndOverdueQuery();
+  } else {
+    RunReportStep();
+  }
   ArmRestartOrEnd();
 }
 
@@ -68,7 +84,33 @@ void Program::OnRestartTimer() {
   // not writable) is tried again later with the values read so far, rather
   // than leaving the pages stale for ever. An HTML directory deleted while
   // the program runs is made again, as the report step would.
-  if (!StartCycle(/*make_html_directory=*/true).ok()) ArmRestartOrEnd();
+  Status status = StartCycle(/*make_html_directory=*/true);
+  if (status.ok()) return;
+  platform_.LogProblem("restart failed: " + status.message());
+  ArmRestartOrEnd();
+}
+
+bool Program::QueryOverdue() {
+  return platform_.MonotonicMs() - query_started_ms_ >= config_.TimeoutMs;
+}
+
+void Program::EndOverdueQuery() {
+  platform_.EndProcessTree(*query_);
+  query_.reset();
+  platform_.LogProblem("report skipped: " + platform_.UtilityName() + " still running after " +
+                       std::to_string(config_.TimeoutMs / 1000) + " s, ended");
+}
+
+void Program::RunReportStep() {
+  Status status = ProcessReport(platform_, config_, report_);
+  if (!status.ok()) platform_.LogProblem("report failed: " + status.message());
+}
+
+void Program::WarnAboutOpenHtmlDirectory() {
+  if (!platform_.WritableByOthers(config_.HtmlPath)) return;
+  platform_.LogProblem("warning: the HTML directory " + config_.HtmlPath +
+                       " is writable by group or others, who can then change what runs as "
+                       "Quorin (Quorin.bat is written and run there)");
 }
 
 void Program::ArmRestartOrEnd() {
