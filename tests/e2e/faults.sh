@@ -143,6 +143,14 @@ hold_open() {
 }
 holding() { kill -0 "$holder_pid" 2>/dev/null; }
 
+# Under Wine: holds file $1 open for $2 ms without any sharing, as a
+# spreadsheet holds a log it shows: no other process may even read it.
+hold_locked() {
+  wine "$(dirname "$lmutil")/hold_file.exe" "$(native_path "$1")" "$2" >/dev/null 2>&1 &
+  holder_pid=$!
+  wait_for "[ -f '$1.held' ]" $((5 * slow))
+}
+
 # As root, Quorin runs as nobody in the read-only cases, since the superuser
 # writes through any permission. Sets $as_user (empty when not needed).
 as_unprivileged() {
@@ -396,7 +404,7 @@ case_a_log_not_writable_for_a_cycle_loses_no_snapshot_and_doubles_none() {
   [ -n "$log" ] || return 0
   cp "$log" "$sandbox/log.before"
   if [ "$mode" = wine ]; then
-    hold_open "$log" $((5000 * slow))
+    hold_locked "$log" $((5000 * slow))
   else
     chmod 444 "$log"
   fi
