@@ -7,6 +7,21 @@
 #include "text/text.h"
 
 namespace quorin {
+namespace {
+
+// Milliseconds as seconds for a message: "300", or "2.5" for a fraction;
+// a negative time (a negative Timeout, which ends every query at its first
+// look) shows as "0".
+std::string SecondsText(int32_t ms) {
+  if (ms < 0) ms = 0;
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000 == 0) return text;
+  std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+  while (fraction.back() == '0') fraction.pop_back();
+  return text + "." + fraction;
+}
+
+}  // namespace
 
 int Program::Run() {
   if (std::optional<int> exit_code = StartUp()) return *exit_code;
@@ -51,7 +66,7 @@ Status Program::StartCycle(bool make_html_directory) {
 void Program::OnQueryTimer() {
   // A query still running from the last cycle is left to finish; a second
   // one would write into the same report file. (The report timer waits for
-  // it, so this happens only when the restart came early.)
+  // a query or ends it, so this is only a guard.)
   if (!QueryRunning()) {
     query_ = RunQuery(platform_, config_);
     query_started_ms_ = platform_.MonotonicMs();
@@ -98,7 +113,7 @@ void Program::EndOverdueQuery() {
   platform_.EndProcessTree(*query_);
   query_.reset();
   platform_.LogProblem("report skipped: " + platform_.UtilityName() + " still running after " +
-                       std::to_string(config_.TimeoutMs / 1000) + " s, ended");
+                       SecondsText(config_.TimeoutMs) + " s, ended");
 }
 
 void Program::RunReportStep() {

@@ -198,16 +198,16 @@ TEST_F(ProgramTest, AReportStillBeingWrittenIsReadOnceTheQueryEnds) {
 
 // The timeout counts from the query's start, Delay included.
 TEST_F(ProgramTest, AQueryRunningPastTheTimeoutIsEndedAndItsStepSkipped) {
-  platform_.files[kIni] += "Timeout: 10\r\n";
+  platform_.files[kIni] += "Timeout: 10.25\r\n";
   ASSERT_FALSE(program_.StartUp().has_value());
   Fire();  // the query starts
   const int64_t started = platform_.clock_ms;
   while (platform_.ended_trees.empty()) Fire();
-  EXPECT_EQ(platform_.clock_ms - started, 10000);
+  EXPECT_EQ(platform_.clock_ms - started, 11000);  // the first look at or after 10.25 s
   EXPECT_EQ(platform_.ended_trees, std::vector<uint64_t>{1});
   EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin-Servers.htm"), 0u);
   EXPECT_EQ(platform_.problems,
-            std::vector<std::string>{"report skipped: lmutil.exe still running after 10 s, ended"});
+            std::vector<std::string>{"report skipped: lmutil.exe still running after 10.25 s, ended"});
   EXPECT_EQ(platform_.timer_intervals.back(), 60000);
   Fire();
   Fire();  // the next cycle starts a fresh query, which ends in time
