@@ -206,8 +206,8 @@ TEST_F(ProgramTest, AQueryRunningPastTheTimeoutIsEndedAndItsStepSkipped) {
   EXPECT_EQ(platform_.clock_ms - started, 11000);  // the first look at or after 10.25 s
   EXPECT_EQ(platform_.ended_trees, std::vector<uint64_t>{1});
   EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin-Servers.htm"), 0u);
-  EXPECT_EQ(platform_.problems,
-            std::vector<std::string>{"report skipped: lmutil.exe still running after 10.25 s, ended"});
+  const std::string said = "report skipped: lmutil.exe still running after 10.25 s, ended";
+  EXPECT_EQ(platform_.problems, std::vector<std::string>{said});
   EXPECT_EQ(platform_.timer_intervals.back(), 60000);
   Fire();
   Fire();  // the next cycle starts a fresh query, which ends in time
@@ -267,7 +267,8 @@ TEST_F(ProgramTest, AFailedReportOrRestartSaysWhyInOneLine) {
   QueryEnds();
   Fire();  // the report is missing
   ASSERT_EQ(platform_.problems.size(), 2u);
-  EXPECT_EQ(platform_.problems[1], "report failed: cannot read the status report C:\\Web\\Quorin.txt");
+  EXPECT_EQ(platform_.problems[1],
+            "report failed: cannot read the status report C:\\Web\\Quorin.txt");
 }
 
 TEST_F(ProgramTest, AStartWarnsWhenOthersMayWriteTheHtmlDirectory) {

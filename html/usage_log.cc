@@ -65,7 +65,8 @@ bool TrimPending(UsageLog& log) {
   while (bytes > log.max_pending_bytes && dropped + 1 < log.pending.size()) {
     bytes -= log.pending[dropped++].stamped.size();
   }
-  log.pending.erase(log.pending.begin(), log.pending.begin() + static_cast<std::ptrdiff_t>(dropped));
+  log.pending.erase(log.pending.begin(),
+                    log.pending.begin() + static_cast<std::ptrdiff_t>(dropped));
   return dropped == 0;
 }
 

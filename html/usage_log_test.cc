@@ -184,7 +184,8 @@ TEST_F(UsageLogTest, SnapshotsThatCouldNotBeAppendedWaitAndAreWrittenOnceInOrder
     const std::string& file = platform.files[kLogFile];
     EXPECT_EQ(file.find(kHeader), 0u);
     for (size_t at = file.find("\r\n"); at + 2 < file.size(); at = file.find("\r\n", at + 2)) {
-      users += (users.empty() ? "" : " ") + file.substr(at + 11, file.find('\t', at + 11) - at - 11);
+      const size_t user = at + 11;  // after CR LF and "hh:mm:ss" TAB
+      users += (users.empty() ? "" : " ") + file.substr(user, file.find('\t', user) - user);
     }
     EXPECT_EQ(users, c.expected) << file;
     EXPECT_TRUE(log.pending.empty());
@@ -198,8 +199,10 @@ TEST_F(UsageLogTest, ASnapshotWaitingPastMidnightGoesToTheDayItWasTaken) {
   config_.LogFile = "C:\\Html\\z_Log_2026-05-13.log";
   platform_.now = {2026, 5, 13, 0, 0, 30};
   ASSERT_TRUE(Cycle({Checkout("bob")}).ok());
-  EXPECT_EQ(File(kLogFile), std::string(kHeader) + "10:30:05\t" + LogLine(Checkout("ann")).substr(3));
-  EXPECT_EQ(File(config_.LogFile), std::string(kHeader) + "00:00:30\t" + LogLine(Checkout("bob")).substr(3));
+  EXPECT_EQ(File(kLogFile),
+            std::string(kHeader) + "10:30:05\t" + LogLine(Checkout("ann")).substr(3));
+  EXPECT_EQ(File(config_.LogFile),
+            std::string(kHeader) + "00:00:30\t" + LogLine(Checkout("bob")).substr(3));
 }
 
 TEST_F(UsageLogTest, ALogBrokenForLongKeepsOnlyTheNewestSnapshotsWithinTheLimit) {

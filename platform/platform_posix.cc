@@ -119,7 +119,9 @@ std::set<pid_t> RunningFrom(const std::string& executable) {
     long pid = std::strtol(entry->d_name, &end, 10);
     if (*end != '\0' || pid <= 0) continue;
     std::string exe = ReadLink("/proc/" + std::string(entry->d_name) + "/exe");
-    if (exe == executable || exe == executable + " (deleted)") found.insert(static_cast<pid_t>(pid));
+    if (exe == executable || exe == executable + " (deleted)") {
+      found.insert(static_cast<pid_t>(pid));
+    }
   }
   closedir(proc);
   return found;

@@ -560,9 +560,8 @@ TEST_F(RealPlatform, EndProcessTreeAlsoEndsWhatTheBatchFileStarted) {
   std::string text;
   if (platform().Separator() == '\\') {
     std::string child = In("child.bat");
-    ASSERT_TRUE(platform()
-                    .WriteFile(child, "@echo off\r\n:beat\r\necho x>>\"" + beat + "\"\r\ngoto beat\r\n")
-                    .ok());
+    const std::string loop = "@echo off\r\n:beat\r\necho x>>\"" + beat + "\"\r\ngoto beat\r\n";
+    ASSERT_TRUE(platform().WriteFile(child, loop).ok());
     text = "@echo off\r\nstart /b cmd /c \"" + child + "\"\r\n:wait\r\ngoto wait\r\n";
   } else {
     text = "(while :; do echo x >> '" + beat + "'; sleep 0.02; done) &\nwait\n";
@@ -571,7 +570,9 @@ TEST_F(RealPlatform, EndProcessTreeAlsoEndsWhatTheBatchFileStarted) {
   std::optional<uint64_t> token = platform().StartBatchFile(batch);
   ASSERT_TRUE(token.has_value());
   auto size = [&] { return platform().FileSize(beat).value_or(0); };
-  for (int i = 0; i < 3000 && size() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 3000 && size() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   ASSERT_GT(size(), 0u) << "the child never started";
   platform().EndProcessTree(*token);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
