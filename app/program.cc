@@ -1,10 +1,27 @@
 #include "app/program.h"
 
+#include <string>
+
 #include "app/support_files.h"
 #include "query/query_batch.h"
 #include "text/text.h"
 
 namespace quorin {
+namespace {
+
+// Milliseconds as seconds for a message: "300", or "2.5" for a fraction;
+// a negative time (a negative Timeout, which ends every query at its first
+// look) shows as "0".
+std::string SecondsText(int32_t ms) {
+  if (ms < 0) ms = 0;
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000 == 0) return text;
+  std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+  while (fraction.back() == '0') fraction.pop_back();
+  return text + "." + fraction;
+}
+
+}  // namespace
 
 int Program::Run() {
   if (std::optional<int> exit_code = StartUp()) return *exit_code;
@@ -29,6 +46,7 @@ std::optional<int> Program::StartUp() {
     return 1;
   }
   // From here on nothing stops the start: the cycle is armed.
+  WarnAboutOpenHtmlDirectory();
   CopyInitialUsersPage(platform_, config_);
   CopySupportFiles(platform_, config_);
   platform_.ProcessMessages();
@@ -47,8 +65,13 @@ Status Program::StartCycle(bool make_html_directory) {
 
 void Program::OnQueryTimer() {
   // A query still running from the last cycle is left to finish; a second
-  // one would write into the same report file.
-  if (!QueryRunning()) query_ = RunQuery(platform_, config_);
+  // one would write into the same report file. (The report timer waits for
+  // a query or ends it, so this is only a guard.)
+  if (!QueryRunning()) {
+    query_ = RunQuery(platform_, config_);
+    query_started_ms_ = platform_.MonotonicMs();
+    if (!query_) platform_.LogProblem("query not started: cannot run " + config_.BatchFile);
+  }
   StopTimer();
   ArmReportTimer(config_.DelayMs);
 }
@@ -56,9 +79,17 @@ void Program::OnQueryTimer() {
 void Program::OnReportTimer() {
   // Stopped first, so a slow report step can never be entered twice.
   StopTimer();
-  // A report the utility is still writing is half a report: keep the last
-  // pages and log until a complete one can be read.
-  if (!QueryRunning()) ProcessReport(platform_, config_, report_);
+  // A report the utility is still writing is half a report: wait for it,
+  // up to the timeout, rather than read it.
+  if (QueryRunning() && !QueryOverdue()) {
+    ArmReportTimer(1000);
+    return;
+  }
+  if (QueryRunning()) {
+    EndOverdueQuery();
+  } else {
+    RunReportStep();
+  }
   ArmRestartOrEnd();
 }
 
@@ -68,7 +99,33 @@ void Program::OnRestartTimer() {
   // not writable) is tried again later with the values read so far, rather
   // than leaving the pages stale for ever. An HTML directory deleted while
   // the program runs is made again, as the report step would.
-  if (!StartCycle(/*make_html_directory=*/true).ok()) ArmRestartOrEnd();
+  Status status = StartCycle(/*make_html_directory=*/true);
+  if (status.ok()) return;
+  platform_.LogProblem("restart failed: " + status.message());
+  ArmRestartOrEnd();
+}
+
+bool Program::QueryOverdue() {
+  return platform_.MonotonicMs() - query_started_ms_ >= config_.TimeoutMs;
+}
+
+void Program::EndOverdueQuery() {
+  platform_.EndProcessTree(*query_);
+  query_.reset();
+  platform_.LogProblem("report skipped: " + platform_.UtilityName() + " still running after " +
+                       SecondsText(config_.TimeoutMs) + " s, ended");
+}
+
+void Program::RunReportStep() {
+  Status status = ProcessReport(platform_, config_, report_);
+  if (!status.ok()) platform_.LogProblem("report failed: " + status.message());
+}
+
+void Program::WarnAboutOpenHtmlDirectory() {
+  if (!platform_.WritableByOthers(config_.HtmlPath)) return;
+  platform_.LogProblem("warning: the HTML directory " + config_.HtmlPath +
+                       " is writable by group or others, who can then change what runs as "
+                       "Quorin (Quorin.bat is written and run there)");
 }
 
 void Program::ArmRestartOrEnd() {

@@ -15,11 +15,18 @@ namespace quorin {
 // and the polling cycle of three timers, exactly one of which is armed at a
 // time:
 //
-//   StartCycle --1000 ms--> OnQueryTimer --DelayMs--> OnReportTimer
-//        ^                                                 |
+//                                                     +--1000 ms--+
+//                                                     v           | query
+//   StartCycle --1000 ms--> OnQueryTimer --DelayMs--> OnReportTimer  still
+//        ^                                                 |       running
 //        +---------------- OnRestartTimer <--IntervalMs----+
 //
-// With an Interval of 0 or less the report timer ends the program instead.
+// The report timer waits for the query: while it still runs, the report
+// timer re-arms itself every second and reads the report once the query has
+// ended. A query still running TimeoutMs after it started is ended, process
+// tree and all, and that cycle's report step is skipped, so the pages keep
+// the last complete report. With an Interval of 0 or less the report timer
+// ends the program instead of arming the restart.
 class Program {
  public:
   explicit Program(Platform& platform) : platform_(platform) {}
@@ -52,6 +59,15 @@ class Program {
   void ArmRestartTimer(int32_t interval_ms);
   void StopTimer();
   bool QueryRunning();
+  // True when the running query started TimeoutMs ago or longer.
+  bool QueryOverdue();
+  // Ends the overdue query and says so.
+  void EndOverdueQuery();
+  // Runs the report step, saying why when it fails.
+  void RunReportStep();
+  // Warns when others may write into the HTML directory, where the batch
+  // file that the program runs is written.
+  void WarnAboutOpenHtmlDirectory();
   // Arms the next restart, or ends the program when the interval is 0 or less.
   void ArmRestartOrEnd();
 
@@ -60,6 +76,7 @@ class Program {
   ReportState report_;
   uint32_t timer_id_ = 0;
   std::optional<uint64_t> query_;  // the last query started, until it ends
+  int64_t query_started_ms_ = 0;   // MonotonicMs when it started
 };
 
 }  // namespace quorin

@@ -177,18 +177,64 @@ TEST_F(ProgramTest, AnHtmlDirectoryDeletedWhileRunningIsMadeAgainAtTheRestart) {
   EXPECT_EQ(platform_.started.size(), 2u);
 }
 
-TEST_F(ProgramTest, AReportStillBeingWrittenIsNotRead) {
+// A utility slower than Delay (a licence server down, a slow link): the
+// report timer checks every second and reads the report once it has ended.
+TEST_F(ProgramTest, AReportStillBeingWrittenIsReadOnceTheQueryEnds) {
   ASSERT_FALSE(program_.StartUp().has_value());
   Fire();  // the query starts and is still running at report time
-  Fire();
-  EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin-Servers.htm"), 0u);
-  EXPECT_EQ(platform_.timer_intervals.back(), 60000);  // the cycle goes on
-  Fire();
-  Fire();  // the next query is not started while the first still runs
-  EXPECT_EQ(platform_.started.size(), 1u);
+  for (int second = 0; second < 5; ++second) {
+    Fire();
+    EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin-Servers.htm"), 0u);
+    EXPECT_EQ(platform_.timer_intervals.back(), 1000);
+  }
   QueryEnds();
   Fire();
   EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin-Servers.htm"), 1u);
+  EXPECT_EQ(platform_.timer_intervals.back(), 60000);  // the cycle goes on
+  EXPECT_EQ(platform_.started.size(), 1u);
+  EXPECT_TRUE(platform_.ended_trees.empty());
+  EXPECT_TRUE(platform_.problems.empty());
+}
+
+// The timeout counts from the query's start, Delay included.
+TEST_F(ProgramTest, AQueryRunningPastTheTimeoutIsEndedAndItsStepSkipped) {
+  platform_.files[kIni] += "Timeout: 10.25\r\n";
+  ASSERT_FALSE(program_.StartUp().has_value());
+  Fire();  // the query starts
+  const int64_t started = platform_.clock_ms;
+  while (platform_.ended_trees.empty()) Fire();
+  EXPECT_EQ(platform_.clock_ms - started, 11000);  // the first look at or after 10.25 s
+  EXPECT_EQ(platform_.ended_trees, std::vector<uint64_t>{1});
+  EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin-Servers.htm"), 0u);
+  const std::string said = "report skipped: lmutil.exe still running after 10.25 s, ended";
+  EXPECT_EQ(platform_.problems, std::vector<std::string>{said});
+  EXPECT_EQ(platform_.timer_intervals.back(), 60000);
+  Fire();
+  Fire();  // the next cycle starts a fresh query, which ends in time
+  EXPECT_EQ(platform_.started.size(), 2u);
+  QueryEnds();
+  Fire();
+  EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin-Servers.htm"), 1u);
+}
+
+TEST_F(ProgramTest, WithIntervalZeroTheOneCycleWaitsForTheQueryOrItsTimeout) {
+  for (bool ends_in_time : {true, false}) {
+    SCOPED_TRACE(ends_in_time ? "ends in time" : "hangs");
+    FakePlatform platform;
+    platform.MakeDirectories("C:\\Web");
+    platform.files[kIni] = "Delay: 2\r\nInterval: 0\r\nTimeout: 30\r\nHtmlPath: C:\\Web\r\n";
+    platform.files["C:\\Web\\Quorin.txt"] = "License server status: 27000@licsrv1\r\n";
+    Program program(platform);
+    ASSERT_FALSE(program.StartUp().has_value());
+    platform.FireNextTimer();  // the query starts
+    for (int i = 0; i < 20; ++i) platform.FireNextTimer();
+    if (ends_in_time) platform.running.clear();
+    platform.RunMessageLoop();
+    EXPECT_TRUE(platform.window_closed);
+    EXPECT_EQ(platform.files.count("C:\\Web\\Quorin-Servers.htm"), ends_in_time ? 1u : 0u);
+    EXPECT_EQ(platform.ended_trees.size(), ends_in_time ? 0u : 1u);
+    EXPECT_EQ(platform.clock_ms, ends_in_time ? 1000 + 22000 : 1000 + 30000);
+  }
 }
 
 TEST_F(ProgramTest, AQueryThatCannotStartIsSkippedAndTheCycleGoesOn) {
@@ -196,8 +242,42 @@ TEST_F(ProgramTest, AQueryThatCannotStartIsSkippedAndTheCycleGoesOn) {
   ASSERT_FALSE(program_.StartUp().has_value());
   Fire();
   EXPECT_EQ(platform_.timer_intervals.back(), 2000);
+  EXPECT_EQ(platform_.problems,
+            std::vector<std::string>{"query not started: cannot run C:\\Web\\Quorin.bat"});
   Fire();
   EXPECT_EQ(platform_.timer_intervals.back(), 60000);
+}
+
+// Each failed step says why in one line; a normal cycle says nothing.
+TEST_F(ProgramTest, AFailedReportOrRestartSaysWhyInOneLine) {
+  ASSERT_FALSE(program_.StartUp().has_value());
+  Fire();
+  QueryEnds();
+  Fire();
+  EXPECT_TRUE(platform_.problems.empty());
+  platform_.files.erase(kIni);
+  Fire();  // the restart cannot read the configuration
+  ASSERT_EQ(platform_.problems.size(), 1u);
+  EXPECT_EQ(platform_.problems[0].rfind("restart failed: ", 0), 0u) << platform_.problems[0];
+  EXPECT_NE(platform_.problems[0].find("Quorin.ini"), std::string::npos) << platform_.problems[0];
+  platform_.files[kIni] = "Delay: 2\r\nInterval: 60\r\nSound: 0\r\nHtmlPath: C:\\Web\r\n";
+  platform_.files.erase("C:\\Web\\Quorin.txt");
+  Fire();
+  Fire();
+  QueryEnds();
+  Fire();  // the report is missing
+  ASSERT_EQ(platform_.problems.size(), 2u);
+  EXPECT_EQ(platform_.problems[1],
+            "report failed: cannot read the status report C:\\Web\\Quorin.txt");
+}
+
+TEST_F(ProgramTest, AStartWarnsWhenOthersMayWriteTheHtmlDirectory) {
+  platform_.open_to_others.insert("C:\\Web\\");
+  ASSERT_FALSE(program_.StartUp().has_value());
+  ASSERT_EQ(platform_.problems.size(), 1u);
+  EXPECT_EQ(platform_.problems[0].rfind("warning: the HTML directory C:\\Web\\ is writable", 0), 0u)
+      << platform_.problems[0];
+  EXPECT_EQ(platform_.ArmedTimers(), 1u);  // a warning, not a refusal
 }
 
 TEST_F(ProgramTest, SoundBeepsOnceAtTheQueryAndOnceAtTheReport) {

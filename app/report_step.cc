@@ -204,17 +204,21 @@ void SortFromOne(std::vector<Record>& table, std::string Record::*key) {
   PermuteFromOne(table, order);
 }
 
-// Steps 1 to 5 of the run: everything before the report is read.
+// Steps 1 to 5 of the run: everything before the report is read. A support
+// file that cannot be copied costs the pages a picture or their style, not
+// their data: it is reported and the step goes on.
 Status Prepare(Platform& platform, const Config& config, UsageTables& tables) {
   ResetUsageTables(tables);
   Status status = EnsureDirectory(platform, config.HtmlPath);
   if (!status.ok()) return status;
-  return CopySupportFiles(platform, config);
+  status = CopySupportFiles(platform, config);
+  if (!status.ok()) platform.LogProblem("support file not copied: " + status.message());
+  return Status::Ok();
 }
 
 // The tables and the usage log, after the report was read. The pages
 // already hold their heads.
-Status BuildTables(Platform& platform, Config& config, ReportState& state, PageTexts& pages) {
+void BuildTables(Platform& platform, Config& config, ReportState& state, PageTexts& pages) {
   UsageTables& tables = state.tables;
   AppendServersTable(tables, pages[0]);
   SortFromOne(tables.Features, &FeatureRecord::Description);
@@ -222,11 +226,13 @@ Status BuildTables(Platform& platform, Config& config, ReportState& state, PageT
   SortFromOne(tables.Checkouts, &CheckoutRecord::UserName);
   pages[2] += UsersTableHead();
   AppendUsersTableRows(tables, pages[2], state.log.LogText);
+  // A log that cannot be written keeps its snapshot for the next cycle;
+  // the pages are written all the same.
   Status status = WriteUsageLog(platform, config, state.log);
-  if (!status.ok()) return status;
+  if (!status.ok()) platform.LogProblem("usage log not written, kept for the next cycle: " +
+                                        status.message());
   pages[2] += TableClose();
   pages[3] += VaultTable(platform, config, state.vault, tables);
-  return Status::Ok();
 }
 
 // Each page is replaced whole, so a browser never loads half a page.
@@ -258,8 +264,7 @@ Status ProcessReport(Platform& platform, Config& config, ReportState& state) {
                       pages};
   status = ReadReport(config, context);
   if (!status.ok()) return status;
-  status = BuildTables(platform, config, state, pages);
-  if (!status.ok()) return status;
+  BuildTables(platform, config, state, pages);
   return WritePages(platform, config, pages);
 }
 

@@ -130,6 +130,12 @@ std::string CheckoutLine(const std::string& user, int handle) {
          std::to_string(handle) + "), start Tue 5/12 9:05\r\n";
 }
 
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 std::string FeatureLine(const std::string& code) {
   return "Users of " + code +
          ":  (Total of 4 licenses issued;  Total of 1 license in use)\r\n";
@@ -222,13 +228,21 @@ TEST_F(ProcessReportTest, HtmlDirectoryAndSupportFilesAreRestored) {
   }
 }
 
-TEST_F(ProcessReportTest, MissingSupportFileEndsTheRunBeforeTheReport) {
-  Report(std::string(kBanner) + "\r\n");
+// A missing picture costs the pages that picture, not their data.
+TEST_F(ProcessReportTest, ASupportFileThatCannotBeCopiedIsSkippedAndThePagesWritten) {
+  Report(FeatureLine("87224ACD_2020_0F") + CheckoutLine("ann", 301));
   MarkPages();
-  platform_.files.erase("C:\\Quorin\\sl01.png");
-  EXPECT_FALSE(Run().ok());
-  ExpectPagesLeftAlone();
-  EXPECT_EQ(platform_.beeps, 0);
+  platform_.files.erase("C:\\Quorin\\sl02.png");
+  ASSERT_TRUE(Run().ok());
+  EXPECT_EQ(UserColumn(Users()), std::vector<std::string>{"ann"});
+  for (const char* name : kSupportFiles) {
+    SCOPED_TRACE(name);
+    const bool missing = std::string(name) == "sl02.png";
+    EXPECT_EQ(File("C:\\Html\\" + std::string(name)),
+              missing ? "<no file>" : std::string("shipped ") + name);
+  }
+  ASSERT_EQ(platform_.problems.size(), 1u);
+  EXPECT_NE(platform_.problems[0].find("sl02.png"), std::string::npos) << platform_.problems[0];
 }
 
 TEST_F(ProcessReportTest, BeepsOnceOnlyWhenSoundIsOn) {
@@ -242,15 +256,35 @@ TEST_F(ProcessReportTest, BeepsOnceOnlyWhenSoundIsOn) {
   }
 }
 
-TEST_F(ProcessReportTest, FailedLogWriteLeavesEveryPage) {
-  Report(FeatureLine("87224ACD_2020_0F") + CheckoutLine("ann", 301));
-  MarkPages();
+// A log held open by a spreadsheet, read-only, or a directory in its place:
+// the pages go on, and each changed snapshot reaches the log once the log
+// can be written again.
+TEST_F(ProcessReportTest, ALogThatCannotBeWrittenStillGivesPagesAndLosesNoSnapshot) {
   platform_.fail_write = [this](const std::string& path) { return path == config_.LogFile; };
-  EXPECT_FALSE(Run().ok());
-  ExpectPagesLeftAlone();
+  const char* users[] = {"ann", "bob", "bob", "cy"};
+  for (const char* user : users) {
+    SCOPED_TRACE(user);
+    Report(FeatureLine("87224ACD_2020_0F") + CheckoutLine(user, 301));
+    MarkPages();
+    ASSERT_TRUE(Run().ok());
+    EXPECT_EQ(UserColumn(Users()), std::vector<std::string>{user});
+    EXPECT_EQ(Log(), "<no file>");
+    platform_.Advance(60000);
+  }
+  EXPECT_EQ(platform_.problems.size(), 4u);
+  EXPECT_NE(platform_.problems[0].find("usage log not written"), std::string::npos);
   platform_.fail_write = nullptr;
+  Report(FeatureLine("87224ACD_2020_0F") + CheckoutLine("cy", 301));
   ASSERT_TRUE(Run().ok());
-  EXPECT_NE(Log().find("\tann\t"), std::string::npos);
+  const std::string log = Log();
+  EXPECT_EQ(log.find("Time\t"), 0u);
+  EXPECT_EQ(CountOf(log, "Time\t"), 1u);
+  // ann, bob (once: unchanged the second time) and cy, each with its own time.
+  EXPECT_EQ(CountOf(log, "\tann\t"), 1u);
+  EXPECT_EQ(CountOf(log, "\tbob\t"), 1u);
+  EXPECT_EQ(CountOf(log, "\tcy\t"), 1u);
+  EXPECT_LT(log.find("10:30:00\tann"), log.find("10:31:00\tbob"));
+  EXPECT_LT(log.find("10:31:00\tbob"), log.find("10:33:00\tcy"));
 }
 
 TEST_F(ProcessReportTest, WithoutLogFileThePagesAreStillWritten) {

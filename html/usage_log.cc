@@ -30,8 +30,44 @@ void AppendStamped(const std::string& log_text, const std::string& clock, std::s
   }
 }
 
+// The snapshot the log holds or will hold once the waiting ones are in.
+const std::string& LastTaken(const UsageLog& log) {
+  return log.pending.empty() ? log.LastLogText : log.pending.back().snapshot;
+}
+
 bool ShouldWrite(const Config& config, const UsageLog& log) {
-  return config.Logging > 0 && !config.LogFile.empty() && log.LogText != log.LastLogText;
+  return config.Logging > 0 && !config.LogFile.empty() && log.LogText != LastTaken(log);
+}
+
+// Appends the waiting snapshots in order, each after the header when its
+// file is new, until one fails. Each one appended becomes LastLogText.
+Status AppendPending(Platform& platform, UsageLog& log) {
+  size_t done = 0;
+  Status status;
+  for (; done < log.pending.size(); ++done) {
+    PendingSnapshot& next = log.pending[done];
+    std::string text = platform.FileExists(next.file) ? std::string() : kHeaderLine;
+    text += next.stamped;
+    if (!text.empty()) status = platform.AppendFile(next.file, text);
+    if (!status.ok()) break;
+    // The snapshot moves over instead of being copied.
+    log.LastLogText.swap(next.snapshot);
+  }
+  log.pending.erase(log.pending.begin(), log.pending.begin() + static_cast<std::ptrdiff_t>(done));
+  return status;
+}
+
+// Drops the oldest waiting snapshots beyond the limit; false when it had to.
+bool TrimPending(UsageLog& log) {
+  size_t bytes = 0;
+  for (const PendingSnapshot& waiting : log.pending) bytes += waiting.stamped.size();
+  size_t dropped = 0;
+  while (bytes > log.max_pending_bytes && dropped + 1 < log.pending.size()) {
+    bytes -= log.pending[dropped++].stamped.size();
+  }
+  log.pending.erase(log.pending.begin(),
+                    log.pending.begin() + static_cast<std::ptrdiff_t>(dropped));
+  return dropped == 0;
 }
 
 }  // namespace
@@ -56,18 +92,22 @@ void AppendLogLine(const CheckoutRecord& checkout, std::string& log_text) {
 }
 
 Status WriteUsageLog(Platform& platform, const Config& config, UsageLog& log) {
-  if (!ShouldWrite(config, log)) return Status::Ok();
-  std::string text = platform.FileExists(config.LogFile) ? std::string() : kHeaderLine;
-  AppendStamped(log.LogText, FormatClock(platform.Now()), text);
-  if (!text.empty()) {
-    Status status = platform.AppendFile(config.LogFile, text);
-    if (!status.ok()) return status;
+  if (ShouldWrite(config, log)) {
+    PendingSnapshot taken{config.LogFile, std::string(), std::string()};
+    AppendStamped(log.LogText, FormatClock(platform.Now()), taken.stamped);
+    // The snapshot moves over instead of being copied; LogText keeps the
+    // old buffer for the next run to fill.
+    taken.snapshot.swap(log.LogText);
+    log.LogText.clear();
+    log.pending.push_back(std::move(taken));
   }
-  // The snapshot moves over instead of being copied; LogText keeps the
-  // old buffer for the next run to fill.
-  log.LastLogText.swap(log.LogText);
-  log.LogText.clear();
-  return Status::Ok();
+  // Waiting snapshots are tried even while logging is off: they were taken
+  // while it was on.
+  Status status = AppendPending(platform, log);
+  if (!TrimPending(log)) {
+    return Status::Error(status.message() + "; the oldest waiting snapshots were dropped");
+  }
+  return status;
 }
 
 }  // namespace quorin

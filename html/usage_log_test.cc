@@ -147,6 +147,82 @@ TEST_F(UsageLogTest, FailedWriteFailsAndIsTriedAgainNextCycle) {
   EXPECT_EQ(File().substr(0, sizeof kHeader - 1 + 12), std::string(kHeader) + "10:30:05\tann");
 }
 
+// Every changed snapshot reaches the log exactly once, in order and with
+// the time it was taken, however the failures fall; across midnight each
+// snapshot goes to the day it was taken.
+TEST_F(UsageLogTest, SnapshotsThatCouldNotBeAppendedWaitAndAreWrittenOnceInOrder) {
+  struct Step {
+    const char* user;  // the one checkout of the snapshot
+    bool writable;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    const char* expected;  // users in the log, in order
+  } cases[] = {
+      {"one failure", {{"ann", false}, {"ann", true}}, "ann"},
+      {"unchanged while failing", {{"ann", false}, {"ann", false}, {"bob", true}}, "ann bob"},
+      {"changes while failing", {{"ann", false}, {"bob", false}, {"ann", false}, {"ann", true}},
+       "ann bob ann"},
+      {"fails after a success", {{"ann", true}, {"bob", false}, {"bob", true}, {"cy", true}},
+       "ann bob cy"},
+      {"back to the written one", {{"ann", true}, {"bob", false}, {"ann", true}}, "ann bob ann"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform platform;
+    platform.directories.insert("C:\\Html");
+    platform.now = {2026, 5, 12, 10, 30, 0};
+    UsageLog log;
+    std::string users;
+    for (const Step& step : c.steps) {
+      platform.fail_write = [&](const std::string&) { return !step.writable; };
+      log.LogText = Snapshot({Checkout(step.user)});
+      EXPECT_EQ(WriteUsageLog(platform, config_, log).ok(), step.writable);
+      platform.Advance(60000);
+    }
+    const std::string& file = platform.files[kLogFile];
+    EXPECT_EQ(file.find(kHeader), 0u);
+    for (size_t at = file.find("\r\n"); at + 2 < file.size(); at = file.find("\r\n", at + 2)) {
+      const size_t user = at + 11;  // after CR LF and "hh:mm:ss" TAB
+      users += (users.empty() ? "" : " ") + file.substr(user, file.find('\t', user) - user);
+    }
+    EXPECT_EQ(users, c.expected) << file;
+    EXPECT_TRUE(log.pending.empty());
+  }
+}
+
+TEST_F(UsageLogTest, ASnapshotWaitingPastMidnightGoesToTheDayItWasTaken) {
+  platform_.fail_write = [](const std::string&) { return true; };
+  EXPECT_FALSE(Cycle({Checkout("ann")}).ok());
+  platform_.fail_write = nullptr;
+  config_.LogFile = "C:\\Html\\z_Log_2026-05-13.log";
+  platform_.now = {2026, 5, 13, 0, 0, 30};
+  ASSERT_TRUE(Cycle({Checkout("bob")}).ok());
+  EXPECT_EQ(File(kLogFile),
+            std::string(kHeader) + "10:30:05\t" + LogLine(Checkout("ann")).substr(3));
+  EXPECT_EQ(File(config_.LogFile),
+            std::string(kHeader) + "00:00:30\t" + LogLine(Checkout("bob")).substr(3));
+}
+
+TEST_F(UsageLogTest, ALogBrokenForLongKeepsOnlyTheNewestSnapshotsWithinTheLimit) {
+  platform_.fail_write = [](const std::string&) { return true; };
+  CheckoutRecord big = Checkout("ann");
+  log_.max_pending_bytes = 3000;
+  big.Description = std::string(1000, 'x');
+  for (const char* user : {"ann", "bob", "cy", "dan"}) {
+    big.UserName = user;
+    Status status = Cycle({big});
+    EXPECT_FALSE(status.ok());
+  }
+  size_t bytes = 0;
+  for (const PendingSnapshot& waiting : log_.pending) bytes += waiting.stamped.size();
+  EXPECT_LE(bytes, 3000u);
+  EXPECT_GE(log_.pending.size(), 2u);
+  ASSERT_FALSE(log_.pending.empty());
+  EXPECT_EQ(log_.pending.back().snapshot.substr(3, 3), "dan");
+}
+
 TEST_F(UsageLogTest, OnlyThePlaceholderOpeningALineBecomesTheTime) {
   CheckoutRecord odd = Checkout("***");
   odd.Description = "Suite ***";

@@ -192,6 +192,10 @@ std::optional<uint64_t> FakePlatform::StartBatchFile(const std::string& path) {
   return token;
 }
 
+void FakePlatform::EndProcessTree(uint64_t token) {
+  if (running.erase(token) > 0) ended_trees.push_back(token);
+}
+
 bool FakePlatform::SocketsStart() {
   if (sockets_fail) return false;
   ++sockets_started;

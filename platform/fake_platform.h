@@ -47,6 +47,9 @@ class FakePlatform : public Platform {
   std::vector<std::string> started;  // batch files started
   std::set<uint64_t> running;        // tokens of processes still running
   int stop_requests = 0;
+  std::vector<std::string> problems;  // lines given to LogProblem
+  std::vector<uint64_t> ended_trees;  // tokens given to EndProcessTree
+  std::set<std::string> open_to_others;  // directories WritableByOthers names
   int message_pumps = 0;
   int sockets_started = 0;
   int sockets_stopped = 0;
@@ -88,6 +91,7 @@ class FakePlatform : public Platform {
   void StopOtherCopies() override { ++stop_requests; }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
   void Beep() override { ++beeps; }
+  void LogProblem(const std::string& line) override { problems.push_back(line); }
   void OpenDocument(const std::string& path) override { opened.push_back(path); }
   void EnsureHiddenWindow() override { window_exists = true; }
   void CloseHiddenWindow() override;
@@ -96,6 +100,7 @@ class FakePlatform : public Platform {
   uint32_t SetTimer(int32_t interval_ms, std::function<void()> callback) override;
   void KillTimer(uint32_t id) override { timers.erase(id); }
   DateTime Now() override { return now; }
+  int64_t MonotonicMs() override { return clock_ms; }
   std::string ShortDate(const DateTime& when) const override;
   std::string LongTime(const DateTime& when) const override;
   std::optional<std::string> ReadFile(const std::string& path) override;
@@ -110,9 +115,13 @@ class FakePlatform : public Platform {
   Status CreateDirectory(const std::string& path) override;
   bool CanListDirectory(const std::string& path) override;
   Status ChangeDirectory(const std::string& path) override;
+  bool WritableByOthers(const std::string& path) override {
+    return open_to_others.count(path) > 0;
+  }
   void SetUncRoot(const std::string& root) override { unc_root = root; }
   std::optional<uint64_t> StartBatchFile(const std::string& path) override;
   bool IsRunning(uint64_t token) override { return running.count(token) > 0; }
+  void EndProcessTree(uint64_t token) override;
   bool SocketsStart() override;
   void SocketsStop() override { ++sockets_stopped; }
   uint32_t InetAddr(const std::string& text) override;

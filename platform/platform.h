@@ -39,11 +39,15 @@ class Platform : public DateFormatter {
   // The value of an environment variable; empty when it is unset.
   virtual std::string GetEnv(const std::string& name) = 0;
 
-  // Claims this executable's single-instance lock for the life of the
-  // process. False when another copy started from the same executable holds it.
+  // Claims the single-instance lock of this executable's path for the life
+  // of the process. False when another copy started from the same path holds
+  // it, even when that copy's executable was since replaced, renamed or
+  // deleted. True when the lock cannot be tried at all (never refuses to run
+  // for want of a lock).
   virtual bool AcquireSingleInstance() = 0;
   // Asks every running copy of this program to close (does not force them),
-  // without waiting.
+  // without waiting; a copy whose executable was replaced or deleted since
+  // it started counts too.
   virtual void StopOtherCopies() = 0;
 
   // ---- The user interface ----
@@ -53,6 +57,10 @@ class Platform : public DateFormatter {
   virtual void ShowMessage(const std::string& text) = 0;
   // The system's default beep.
   virtual void Beep() = 0;
+  // Writes one line about a failed or skipped step to standard error on
+  // POSIX (the journal under systemd); does nothing on Windows, where the
+  // program runs without a console and stays silent.
+  virtual void LogProblem(const std::string& line) = 0;
   // Opens a document (a page) in the user's default program, without waiting.
   virtual void OpenDocument(const std::string& path) = 0;
   // Creates the hidden window whose life is the program's (frmDummy), unless
@@ -78,6 +86,9 @@ class Platform : public DateFormatter {
   // ---- The clock and the locale (DateFormatter gives the formats) ----
 
   virtual DateTime Now() = 0;
+  // Milliseconds on a clock that only runs forward (not the calendar, which
+  // a clock change or daylight saving may move), from an arbitrary start.
+  virtual int64_t MonotonicMs() = 0;
 
   // ---- Files ----
 
@@ -105,6 +116,10 @@ class Platform : public DateFormatter {
   virtual bool CanListDirectory(const std::string& path) = 0;
   // Makes `path` the current directory (and its drive the current drive).
   virtual Status ChangeDirectory(const std::string& path) = 0;
+  // True when the directory's permissions let its group or other users
+  // write into it (POSIX). Always false on Windows, and when the directory
+  // cannot be examined.
+  virtual bool WritableByOthers(const std::string& path) = 0;
   // Where UNC paths are mounted on POSIX; ignored on Windows.
   virtual void SetUncRoot(const std::string& root) = 0;
 
@@ -116,6 +131,11 @@ class Platform : public DateFormatter {
   virtual std::optional<uint64_t> StartBatchFile(const std::string& path) = 0;
   // True while the process started with that token has not ended.
   virtual bool IsRunning(uint64_t token) = 0;
+  // Forcibly ends the process started with that token and every process it
+  // started in turn (a job object on Windows, its process group on POSIX),
+  // and nothing else. Does nothing for a token that ended or is unknown;
+  // afterwards IsRunning(token) is false.
+  virtual void EndProcessTree(uint64_t token) = 0;
 
   // ---- Name resolution ----
 

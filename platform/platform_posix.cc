@@ -1,6 +1,6 @@
 // The platform on Linux: the hidden window is a flag, the message loop
 // sleeps until the next timer or a close request (SIGTERM, SIGINT or
-// SIGHUP), and the single-instance lock is a flock on the executable itself.
+// SIGHUP), and the single-instance lock is a flock on the program directory.
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +23,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "platform/platform.h"
 #include "text/text.h"
@@ -72,6 +75,55 @@ std::string MatchNoCase(const std::string& directory, const std::string& name) {
     }
   }
   closedir(dir);
+  return found;
+}
+
+// The device and inode of a path as /proc/locks writes them
+// ("08:01:1234567", device numbers in hex); empty when it cannot be examined.
+std::string LockKey(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return std::string();
+  char key[64];
+  std::snprintf(key, sizeof key, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  return key;
+}
+
+// The processes holding an exclusive flock on the file or directory with
+// that key, from /proc/locks ("1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF").
+std::set<pid_t> FlockHolders(const std::string& key) {
+  std::set<pid_t> holders;
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (!key.empty() && std::getline(locks, line)) {
+    std::istringstream words(line);
+    std::string number, kind, mode, access, id;
+    long pid = 0;
+    if (!(words >> number >> kind)) continue;
+    if (kind == "->") words >> kind;  // a waiter, listed under the holder
+    if (words >> mode >> access >> pid >> id && kind == "FLOCK" && access == "WRITE" && id == key) {
+      holders.insert(static_cast<pid_t>(pid));
+    }
+  }
+  return holders;
+}
+
+// The processes whose executable is `executable`, also when it was replaced
+// or deleted since they started (the kernel then adds " (deleted)").
+std::set<pid_t> RunningFrom(const std::string& executable) {
+  std::set<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;
+  while (dirent* entry = readdir(proc)) {
+    char* end;
+    long pid = std::strtol(entry->d_name, &end, 10);
+    if (*end != '\0' || pid <= 0) continue;
+    std::string exe = ReadLink("/proc/" + std::string(entry->d_name) + "/exe");
+    if (exe == executable || exe == executable + " (deleted)") {
+      found.insert(static_cast<pid_t>(pid));
+    }
+  }
+  closedir(proc);
   return found;
 }
 
@@ -141,31 +193,35 @@ class PosixPlatform : public Platform {
     return value ? value : "";
   }
 
+  // The lock is on the program directory rather than the executable: an
+  // upgrade replaces the executable's file (a new inode) but not the
+  // directory, which can be opened for a lock even when it is read-only and
+  // shared by every user, and which holds the one Quorin.ini all copies
+  // started from there would share.
   bool AcquireSingleInstance() override {
     if (lock_fd_ >= 0) return true;  // already ours
-    lock_fd_ = open(executable_.c_str(), O_RDONLY | O_CLOEXEC);
+    lock_fd_ = open(ProgramDirectory().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock_fd_ < 0) return true;  // cannot tell; do not refuse to run
     return flock(lock_fd_, LOCK_EX | LOCK_NB) == 0;
   }
 
+  // Only processes started from this very path, or holding this program
+  // directory's lock (a copy whose executable was renamed since), never a
+  // name match.
   void StopOtherCopies() override {
-    DIR* proc = opendir("/proc");
-    if (!proc) return;
-    const pid_t self = getpid();
-    while (dirent* entry = readdir(proc)) {
-      char* end;
-      long pid = std::strtol(entry->d_name, &end, 10);
-      if (*end != '\0' || pid <= 0 || pid == self) continue;
-      // Only processes running this very executable, never a name match.
-      if (ReadLink("/proc/" + std::string(entry->d_name) + "/exe") == executable_) {
-        kill(static_cast<pid_t>(pid), SIGTERM);
-      }
-    }
-    closedir(proc);
+    std::set<pid_t> copies = RunningFrom(executable_);
+    for (pid_t holder : FlockHolders(LockKey(ProgramDirectory()))) copies.insert(holder);
+    copies.erase(getpid());
+    for (pid_t pid : copies) kill(pid, SIGTERM);
   }
 
   void ShowMessage(const std::string& text) override {
     std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+  }
+
+  void LogProblem(const std::string& line) override {
+    std::fprintf(stderr, "Quorin: %s\n", line.c_str());
     std::fflush(stderr);
   }
 
@@ -229,6 +285,11 @@ class PosixPlatform : public Platform {
     std::tm tm{};
     localtime_r(&t, &tm);
     return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  }
+
+  int64_t MonotonicMs() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+        .count();
   }
 
   std::string ShortDate(const DateTime& when) const override {
@@ -327,6 +388,12 @@ class PosixPlatform : public Platform {
     return Status::Ok();
   }
 
+  bool WritableByOthers(const std::string& path) override {
+    struct stat st;
+    if (stat(Map(path).c_str(), &st) != 0) return false;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  }
+
   void SetUncRoot(const std::string& root) override { unc_root_ = root; }
 
   std::optional<uint64_t> StartBatchFile(const std::string& path) override {
@@ -351,6 +418,18 @@ class PosixPlatform : public Platform {
     if (waitpid(*child, &status, WNOHANG) == 0) return true;
     children_.erase(child);
     return false;
+  }
+
+  // The batch file runs in a session and process group of its own (see
+  // PrepareChild), whose id is its process id: the utility and anything it
+  // started are in it, and nothing else is.
+  void EndProcessTree(uint64_t token) override {
+    auto child = children_.find(static_cast<pid_t>(token));
+    if (child == children_.end()) return;
+    kill(-*child, SIGKILL);
+    kill(*child, SIGKILL);  // in case it had not yet made its group
+    waitpid(*child, nullptr, 0);
+    children_.erase(child);
   }
 
   bool SocketsStart() override { return true; }

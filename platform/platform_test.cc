@@ -417,6 +417,46 @@ TEST_P(PlatformContract, ShortDateAndLongTimeShowTheirParts) {
 
 TEST_P(PlatformContract, UnknownProcessIsNotRunning) {
   EXPECT_FALSE(platform().IsRunning(987654));
+  platform().EndProcessTree(987654);  // and ending it does nothing
+  EXPECT_FALSE(platform().IsRunning(987654));
+}
+
+// A batch file that would wait for ever is ended at once, and ending it
+// again does nothing.
+TEST_P(PlatformContract, EndProcessTreeEndsAStartedBatchFile) {
+  std::string batch = In("Quorin.bat");
+  std::string never = In("never");
+  std::string text = platform().Separator() == '\\'
+                         ? "@echo off\r\n:wait\r\nif not exist \"" + never + "\" goto wait\r\n"
+                         : "while [ ! -f '" + never + "' ]; do sleep 0.05; done\n";
+  ASSERT_TRUE(platform().WriteFile(batch, text).ok());
+  std::optional<uint64_t> token = platform().StartBatchFile(batch);
+  ASSERT_TRUE(token.has_value());
+  EXPECT_TRUE(platform().IsRunning(*token));
+  platform().EndProcessTree(*token);
+  EXPECT_FALSE(platform().IsRunning(*token));
+  platform().EndProcessTree(*token);
+}
+
+TEST_P(PlatformContract, MonotonicClockNeverRunsBackward) {
+  int64_t before = platform().MonotonicMs();
+  for (int i = 0; i < 1000; ++i) {
+    int64_t now = platform().MonotonicMs();
+    ASSERT_GE(now, before);
+    before = now;
+  }
+}
+
+TEST_P(PlatformContract, AFreshPrivateDirectoryIsNotWritableByOthers) {
+  std::string directory = In("private");
+  ASSERT_TRUE(platform().CreateDirectory(directory).ok());
+#ifndef _WIN32
+  if (dynamic_cast<FakePlatform*>(&platform()) == nullptr) {
+    fs::permissions(directory, fs::perms::owner_all, fs::perm_options::replace);
+  }
+#endif
+  EXPECT_FALSE(platform().WritableByOthers(directory));
+  EXPECT_FALSE(platform().WritableByOthers(In("missing")));
 }
 
 // ---- Name resolution ----
@@ -511,6 +551,54 @@ TEST_F(RealPlatform, StartBatchFileRunsWithoutWaitingAndEnds) {
   EXPECT_TRUE(platform().FileExists(In("done")));
   EXPECT_FALSE(platform().IsRunning(*token));
 }
+
+// The utility and whatever it started go with the batch file: a hung query
+// leaves nothing running behind it.
+TEST_F(RealPlatform, EndProcessTreeAlsoEndsWhatTheBatchFileStarted) {
+  std::string beat = In("beat");
+  std::string batch = In("Quorin.bat");
+  std::string text;
+  if (platform().Separator() == '\\') {
+    std::string child = In("child.bat");
+    const std::string loop = "@echo off\r\n:beat\r\necho x>>\"" + beat + "\"\r\ngoto beat\r\n";
+    ASSERT_TRUE(platform().WriteFile(child, loop).ok());
+    text = "@echo off\r\nstart /b cmd /c \"" + child + "\"\r\n:wait\r\ngoto wait\r\n";
+  } else {
+    text = "(while :; do echo x >> '" + beat + "'; sleep 0.02; done) &\nwait\n";
+  }
+  ASSERT_TRUE(platform().WriteFile(batch, text).ok());
+  std::optional<uint64_t> token = platform().StartBatchFile(batch);
+  ASSERT_TRUE(token.has_value());
+  auto size = [&] { return platform().FileSize(beat).value_or(0); };
+  for (int i = 0; i < 3000 && size() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(size(), 0u) << "the child never started";
+  platform().EndProcessTree(*token);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  uint64_t after_end = size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(size(), after_end) << "a child of the batch file still runs";
+}
+
+#ifndef _WIN32
+TEST_F(RealPlatform, WritableByOthersReadsTheGroupAndOtherWriteBits) {
+  std::string directory = In("pages");
+  ASSERT_TRUE(platform().CreateDirectory(directory).ok());
+  struct Case {
+    fs::perms perms;
+    bool open;
+  } cases[] = {{fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read, false},
+               {fs::perms::owner_all | fs::perms::group_write, true},
+               {fs::perms::owner_all | fs::perms::others_write, true},
+               {fs::perms::owner_all | fs::perms::others_all | fs::perms::sticky_bit, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.perms));
+    fs::permissions(directory, c.perms, fs::perm_options::replace);
+    EXPECT_EQ(platform().WritableByOthers(directory), c.open);
+  }
+}
+#endif
 
 TEST_F(RealPlatform, ChangeDirectoryMakesRelativePathsLandThere) {
   ASSERT_TRUE(platform().ChangeDirectory(subject_.root() + platform().Separator()).ok());

@@ -131,10 +131,20 @@ std::string InstanceMutexName(std::string path) {
   return "Local\\Quorin:" + path;
 }
 
+// A started process and the job object that holds it and everything it
+// starts; ending the job ends the whole tree.
+struct StartedProcess {
+  UniqueHandle process;
+  UniqueHandle job;  // empty when the process could not be put in a job
+};
+
 // Starts `command_line` with a hidden window and without a console, without
 // waiting. `program` is the full path of the executable, so that nothing in
-// the current directory (the HTML directory) can stand in for it.
-UniqueHandle StartHidden(const std::string& program, const std::string& command_line) {
+// the current directory (the HTML directory) can stand in for it. With
+// `in_job` the process starts suspended and runs only once it is in a job
+// object of its own, so that none of its children escapes the job.
+StartedProcess StartHidden(const std::string& program, const std::string& command_line,
+                           bool in_job = false) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -143,12 +153,22 @@ UniqueHandle StartHidden(const std::string& program, const std::string& command_
   // CreateProcessA may write into the command line it is given.
   std::vector<char> line(command_line.begin(), command_line.end());
   line.push_back('\0');
-  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &startup, &info)) {
-    return UniqueHandle();
+  const DWORD flags = CREATE_NO_WINDOW | (in_job ? CREATE_SUSPENDED : 0);
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, flags, nullptr,
+                      nullptr, &startup, &info)) {
+    return StartedProcess();
   }
   UniqueHandle thread(info.hThread);
-  return UniqueHandle(info.hProcess);
+  StartedProcess started{UniqueHandle(info.hProcess), UniqueHandle()};
+  if (in_job) {
+    started.job = UniqueHandle(CreateJobObjectA(nullptr, nullptr));
+    // Without a job the query still runs; only ending it early is lost.
+    if (started.job && !AssignProcessToJobObject(started.job.get(), started.process.get())) {
+      started.job = UniqueHandle();
+    }
+    ResumeThread(thread.get());
+  }
+  return started;
 }
 
 // ---- The hidden window and the timers ----
@@ -289,6 +309,8 @@ class Win32Platform : public Platform {
 
   void ShowMessage(const std::string& text) override;
   void Beep() override { MessageBeep(MB_OK); }
+  // The program runs without a console on Windows: problems stay silent.
+  void LogProblem(const std::string&) override {}
   void OpenDocument(const std::string& path) override;
   void EnsureHiddenWindow() override;
   void CloseHiddenWindow() override;
@@ -299,6 +321,7 @@ class Win32Platform : public Platform {
   void KillTimer(uint32_t id) override;
 
   DateTime Now() override;
+  int64_t MonotonicMs() override { return static_cast<int64_t>(GetTickCount64()); }
   std::string ShortDate(const DateTime& when) const override;
   std::string LongTime(const DateTime& when) const override;
 
@@ -314,10 +337,14 @@ class Win32Platform : public Platform {
   Status CreateDirectory(const std::string& path) override;
   bool CanListDirectory(const std::string& path) override;
   Status ChangeDirectory(const std::string& path) override;
+  // Who may write where is an access control list on Windows, which the
+  // program does not judge.
+  bool WritableByOthers(const std::string&) override { return false; }
   void SetUncRoot(const std::string&) override {}
 
   std::optional<uint64_t> StartBatchFile(const std::string& path) override;
   bool IsRunning(uint64_t token) override;
+  void EndProcessTree(uint64_t token) override;
 
   bool SocketsStart() override;
   void SocketsStop() override { WSACleanup(); }
@@ -331,7 +358,7 @@ class Win32Platform : public Platform {
   HWND window_ = nullptr;
   bool window_ever_created_ = false;
   std::set<UINT_PTR> timers_;
-  std::map<uint64_t, UniqueHandle> processes_;
+  std::map<uint64_t, StartedProcess> processes_;
   uint64_t next_token_ = 1;
 };
 
@@ -567,9 +594,9 @@ Status Win32Platform::ChangeDirectory(const std::string& path) {
 std::optional<uint64_t> Win32Platform::StartBatchFile(const std::string& path) {
   // cmd.exe /c strips the outer pair of quotes and keeps the inner pair, so
   // a path with blanks stays one word.
-  UniqueHandle process = StartHidden(SystemDirectory() + "\\cmd.exe",
-                                     "cmd.exe /c \"\"" + path + "\"\"");
-  if (!process) return std::nullopt;
+  StartedProcess process = StartHidden(SystemDirectory() + "\\cmd.exe",
+                                       "cmd.exe /c \"\"" + path + "\"\"", /*in_job=*/true);
+  if (!process.process) return std::nullopt;
   uint64_t token = next_token_++;
   processes_[token] = std::move(process);
   return token;
@@ -578,9 +605,21 @@ std::optional<uint64_t> Win32Platform::StartBatchFile(const std::string& path) {
 bool Win32Platform::IsRunning(uint64_t token) {
   auto it = processes_.find(token);
   if (it == processes_.end()) return false;
-  if (WaitForSingleObject(it->second.get(), 0) == WAIT_TIMEOUT) return true;
+  if (WaitForSingleObject(it->second.process.get(), 0) == WAIT_TIMEOUT) return true;
   processes_.erase(it);
   return false;
+}
+
+void Win32Platform::EndProcessTree(uint64_t token) {
+  auto it = processes_.find(token);
+  if (it == processes_.end()) return;
+  StartedProcess& started = it->second;
+  if (!started.job || !TerminateJobObject(started.job.get(), 1)) {
+    TerminateProcess(started.process.get(), 1);
+  }
+  // Ending is asynchronous; a few seconds is plenty for a process told to end.
+  WaitForSingleObject(started.process.get(), 5000);
+  processes_.erase(it);
 }
 
 // ---- Name resolution ----

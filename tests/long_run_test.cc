@@ -179,7 +179,7 @@ TEST_F(CyclesTest, TenThousandCyclesLogEveryChangedSnapshotOnceAndInOrder) {
   Lcg random;
   size_t variant = 0;
   int run_left = 0;
-  size_t last_written = 0;  // the empty snapshot counts as written at start
+  size_t last_taken = 0;  // the empty snapshot counts as logged at start
   std::vector<Snapshot> expected;
   int failed_cycles = 0;
   for (int cycle = 0; cycle < kCycles; ++cycle) {
@@ -191,22 +191,27 @@ TEST_F(CyclesTest, TenThousandCyclesLogEveryChangedSnapshotOnceAndInOrder) {
     failed_cycles += log_writable_ ? 0 : 1;
     Cycle(reports[variant]);
     if (HasFatalFailure()) return;
-    if (log_writable_ && variant != last_written) {
+    // A snapshot the log cannot take now waits for a cycle that can.
+    if (variant != last_taken) {
       if (!variants[variant].empty()) expected.push_back(Sorted(variants[variant]));
-      last_written = variant;
+      last_taken = variant;
     }
-    // A cycle whose log cannot be written keeps the last pages; every other
-    // cycle's USERS page shows exactly this report's users.
+    // Whether or not the log can be written, every cycle's USERS page shows
+    // exactly this report's users.
     const std::string users_page = File(kUsersPage);
     ASSERT_GE(users_page.size(), sizeof kPageEnd - 1) << "cycle " << cycle;
     ASSERT_EQ(users_page.substr(users_page.size() - (sizeof kPageEnd - 1)), kPageEnd);
-    if (!log_writable_) continue;
     for (const std::string& user : roster) {
       bool listed = std::any_of(variants[variant].begin(), variants[variant].end(),
                                 [&](const Checkout& c) { return c.user == user; });
       ASSERT_EQ(Contains(users_page, user), listed) << user << " in cycle " << cycle;
     }
   }
+
+  // One last cycle that can write appends whatever still waits.
+  log_writable_ = true;
+  Cycle(reports[variant]);
+  if (HasFatalFailure()) return;
 
   LogContents logs = ReadLogs(platform_);
   std::printf("%d cycles: %zu snapshots logged in %zu daily files, log not writable in %d\n",

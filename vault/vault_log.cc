@@ -7,6 +7,12 @@
 namespace quorin {
 namespace {
 
+// How many bytes before the read offset are read again to recognise a
+// rewritten log: a few lines, costing nothing but their bytes in the read
+// that fetches the new ones. A rewrite that left exactly these bytes in
+// place would pass for growth; a log rewritten with other content does not.
+constexpr size_t kTailBytes = 4096;
+
 // Replays every line of `text`; false at the first line that fails.
 bool ReplayLines(std::string_view text, VaultState& state, std::vector<VaultEntry>& held) {
   bool ok = true;
@@ -23,6 +29,30 @@ size_t CompleteLength(std::string_view text) {
   return last == std::string_view::npos ? 0 : last + 1;
 }
 
+// Keeps the last kTailBytes of the bytes replayed so far, `replayed` being
+// the newest of them.
+void KeepTail(std::string_view replayed, std::string& tail) {
+  if (replayed.size() >= kTailBytes) {
+    tail.assign(replayed.substr(replayed.size() - kTailBytes));
+    return;
+  }
+  tail.append(replayed);
+  if (tail.size() > kTailBytes) tail.erase(0, tail.size() - kTailBytes);
+}
+
+// The bytes of the log from `progress.offset` on, or empty when it cannot be
+// read or the bytes before the offset are no longer those replayed (the log
+// was rewritten; `rewritten` is then set).
+std::optional<std::string> ReadAfterTail(Platform& platform, const std::string& path,
+                                         const VaultLogProgress& progress, bool& rewritten) {
+  const std::string& tail = progress.tail;
+  std::optional<std::string> bytes = platform.ReadFileFrom(path, progress.offset - tail.size());
+  rewritten = bytes && bytes->compare(0, tail.size(), tail) != 0;
+  if (!bytes || rewritten) return std::nullopt;
+  bytes->erase(0, tail.size());
+  return bytes;
+}
+
 // Replays `added`, the bytes of the log from `progress.offset` on. Its
 // complete lines move the progress on; the unfinished last line is replayed
 // on a copy. A CR LF split between two reads leaves an empty line at the
@@ -32,6 +62,7 @@ std::optional<std::vector<VaultEntry>> ReplayAdded(std::string_view added, Vault
   size_t complete = CompleteLength(added);
   progress.size = progress.offset + added.size();
   progress.offset += complete;
+  KeepTail(added.substr(0, complete), progress.tail);
   if (!ReplayLines(added.substr(0, complete), state, progress.held)) {
     progress.failed = true;
     return std::nullopt;
@@ -53,13 +84,22 @@ std::optional<std::vector<VaultEntry>> ReplayVaultLog(Platform& platform,
     progress.path = path;
   }
   if (!size) return std::nullopt;
-  if (progress.failed) {
-    progress.size = *size;
-    return std::nullopt;
+  // A failed log is looked at again only when its size changed, to see
+  // whether it was rewritten.
+  if (progress.failed && *size == progress.size) return std::nullopt;
+  bool rewritten = false;
+  std::optional<std::string> added = ReadAfterTail(platform, path, progress, rewritten);
+  if (rewritten) {
+    progress = VaultLogProgress();
+    progress.path = path;
+    added = platform.ReadFileFrom(path, 0);
   }
-  std::optional<std::string> added = platform.ReadFileFrom(path, progress.offset);
   if (!added) {
     progress = VaultLogProgress();
+    return std::nullopt;
+  }
+  if (progress.failed) {
+    progress.size = *size;
     return std::nullopt;
   }
   return ReplayAdded(*added, state);

@@ -26,6 +26,16 @@ std::string LogLine(const std::string& event, const std::string& user, const std
          ") (userid=7) (host=10.0.0.7)";
 }
 
+// The fake platform, remembering where each read of a file began.
+class ReadRecordingPlatform : public FakePlatform {
+ public:
+  std::vector<uint64_t> read_offsets;
+  std::optional<std::string> ReadFileFrom(const std::string& path, uint64_t offset) override {
+    read_offsets.push_back(offset);
+    return FakePlatform::ReadFileFrom(path, offset);
+  }
+};
+
 class VaultLogTest : public ::testing::Test {
  protected:
   VaultLogTest() {
@@ -41,20 +51,52 @@ class VaultLogTest : public ::testing::Test {
 
   void Append(const std::string& text) { platform.files[kTodaysLog] += text; }
 
-  FakePlatform platform;
+  ReadRecordingPlatform platform;
   Config config;
   VaultState state;
 };
 
-TEST_F(VaultLogTest, AGrownLogIsReadOnlyFromItsLastCompleteLine) {
-  platform.PutFile(kTodaysLog, LogLine("Acquired", "jsmith", "VLT-1") + "\r\n");
+TEST_F(VaultLogTest, AGrownLogIsReadOnlyFromNearItsLastCompleteLine) {
+  std::string log;
+  for (int i = 0; i < 300; ++i) log += LogLine("Info", "jsmith", "VLT-1") + "\r\n";
+  platform.PutFile(kTodaysLog, log + LogLine("Acquired", "jsmith", "VLT-1") + "\r\n");
   Kept();
-  // Bytes already replayed are not read again: an edit in place stays unseen.
-  platform.files[kTodaysLog].replace(platform.files[kTodaysLog].find("jsmith"), 6, "JSMITH");
+  const uint64_t replayed = platform.files[kTodaysLog].size();
   Append(LogLine("Acquired", "akim", "VLT-2") + "\r\n");
   EXPECT_EQ(Kept(),
             "jsmith#2026-05-12#08:00:00#VLT-1#10.0.0.7#7#|"
             "akim#2026-05-12#08:00:00#VLT-2#10.0.0.7#7#|");
+  // Only the few KiB before the new bytes are read again, to see that the
+  // log was not rewritten.
+  ASSERT_FALSE(platform.read_offsets.empty());
+  EXPECT_EQ(platform.read_offsets.back(), replayed - 4096);
+}
+
+// A log rewritten with other content (and as large or larger, so that its
+// size alone does not tell) is replayed whole, also when the old one failed.
+TEST_F(VaultLogTest, ARewrittenLogIsReplayedWhole) {
+  const std::string jsmith = LogLine("Acquired", "jsmith", "VLT-1") + "\r\n";
+  const std::string akim = LogLine("Acquired", "akim", "VLT-2") + "\r\n";
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;
+    const char* expected;
+  } cases[] = {
+      {"edited in place", jsmith, LogLine("Acquired", "JSMITH", "VLT-1") + "\r\n",
+       "JSMITH#2026-05-12#08:00:00#VLT-1#10.0.0.7#7#|"},
+      {"other content, larger", jsmith, akim + "\r\n", "akim#2026-05-12#08:00:00#VLT-2#10.0.0.7#7#|"},
+      {"a failed log rewritten", jsmith + "Acquired host\r\n", akim + akim,
+       "akim#2026-05-12#08:00:00#VLT-2#10.0.0.7#7#|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = VaultState();
+    platform.PutFile(kTodaysLog, c.before);
+    Kept();
+    platform.files[kTodaysLog] = c.after;
+    EXPECT_EQ(Kept(), c.expected);
+  }
 }
 
 TEST_F(VaultLogTest, ALineStillBeingWrittenCountsNowAndIsReplayedWhole) {
@@ -115,7 +157,8 @@ class LogWriter {
 };
 
 // Writes today's log in random steps that cut lines and CR LF pairs, now and
-// then rewrites it shorter or moves on to the next day, and compares every
+// then rewrites it shorter, rewrites it from some point on with other lines
+// (as long or longer), or moves on to the next day, and compares every
 // cycle's result with a replay of the whole file from a fresh state.
 TEST_F(VaultLogTest, EveryCycleEqualsAFullReplay) {
   LogWriter writer(20260512);
@@ -126,6 +169,11 @@ TEST_F(VaultLogTest, EveryCycleEqualsAFullReplay) {
     std::string& log =
         platform.files[kFolder + R"(\AVFS-log-)" + FormatCompactDate(platform.now) + ".txt"];
     if (event < 4) log.resize(writer.Pick(log.size() + 1));
+    if (event >= 4 && event < 8) {
+      const size_t old_size = log.size();
+      log.resize(writer.Pick(old_size + 1));
+      while (log.size() < old_size + writer.Pick(3)) log += writer.Line();
+    }
     while (unwritten.size() < 300) unwritten += writer.Line();
     size_t written = writer.Pick(160);
     log += unwritten.substr(0, written);

@@ -36,6 +36,7 @@ struct VaultLogProgress {
   std::string path;              // the log read last; empty: nothing kept
   uint64_t size = 0;             // its size when it was read last
   uint64_t offset = 0;           // just after its last complete line
+  std::string tail;              // the bytes just before `offset` (a few KiB)
   bool failed = false;           // a complete line failed to parse
   std::vector<VaultEntry> held;  // licences held after the last complete line
 };

@@ -127,11 +127,74 @@ case_missing_html_directory_is_named() {
   [ "$mode" = linux ] && check "non-zero exit code" test "$rc" != 0
 }
 
+# "HtmlPath: html" is the program directory's html, cycle after cycle, even
+# though each query makes the HTML directory current.
+case_a_relative_html_path_is_taken_from_the_program_directory() {
+  setup relative
+  write_ini 1
+  sed -i 's/^HtmlPath: .*/HtmlPath: html\r/' "$prog/Quorin.ini"
+  mkdir "$prog/html"
+  start_quorin
+  local bat="$prog/html/Quorin.bat" mark="$sandbox/mark" i
+  check "the first cycle wrote its pages" wait_for "test -s '$prog/html/Quorin-Servers.htm'" 60
+  for i in 1 2; do
+    touch "$mark"
+    check "cycle $((i + 1)) began in the same directory" wait_for "[ '$bat' -nt '$mark' ]" 60
+  done
+  check "its report gave the pages" wait_for "grep -q carla '$prog/html/Quorin-Users.htm'" 60
+  check "no directory grew inside it" test ! -e "$prog/html/html"
+  check "still running" alive
+}
+
+# An upgrade replaces, renames or deletes the running copy's executable: a
+# second start is still refused and STOP still ends the running copy.
+case_after_an_upgrade_stop_and_the_single_instance_rule_still_hold() {
+  local how
+  for how in replaced renamed deleted; do
+    setup "upgrade_$how"
+    write_ini 60
+    start_quorin
+    check "$how: the copy started its cycle" wait_for "test -s '$html/Quorin.txt'" 60
+    case $how in
+      replaced) cp "$prog/$exe" "$prog/$exe.new" && mv "$prog/$exe.new" "$prog/$exe" ;;
+      renamed) mv "$prog/$exe" "$prog/$exe.old" && cp "$prog/$exe.old" "$prog/$exe" ;;
+      deleted) rm "$prog/$exe" && cp "$quorin" "$prog/$exe" ;;
+    esac
+    : > "$prog/messages.txt"
+    run_quorin
+    check "$how: a second start is refused" has_message "Quorin already running"
+    check "$how: the first copy still runs" alive
+    run_quorin STOP
+    check "$how: the running copy ended" wait_for "! kill -0 $pid 2>/dev/null" 10
+    if kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
+  done
+}
+
+# Whoever may write the HTML directory decides what runs as Quorin: a start
+# says so when group or others may, and a normal run says nothing at all.
+case_an_html_directory_others_may_write_is_warned_about() {
+  setup open_html
+  chmod 777 "$html"
+  run_quorin
+  check "exit code 0 (was $rc)" test "$rc" = 0
+  check "the warning names the directory" has_message "HTML directory $html/ is writable by group or others"
+  check "the pages were written all the same" test -s "$html/Quorin-Servers.htm"
+  chmod 755 "$html"
+  : > "$prog/messages.txt"
+  run_quorin
+  check "a private directory: nothing said" test ! -s "$prog/messages.txt"
+}
+
 for c in case_one_cycle_then_ends case_second_start_is_refused case_stop_ends_the_running_copy \
          case_stop_in_any_letter_case_while_the_query_runs case_missing_configuration_is_named \
-         case_missing_html_directory_is_named case_real_report_shapes_reach_the_pages; do
+         case_missing_html_directory_is_named case_real_report_shapes_reach_the_pages \
+         case_a_relative_html_path_is_taken_from_the_program_directory; do
   run_case "$c"
 done
-[ "$mode" = linux ] && run_case case_vault_holders_from_a_mounted_share
+if [ "$mode" = linux ]; then
+  run_case case_vault_holders_from_a_mounted_share
+  run_case case_after_an_upgrade_stop_and_the_single_instance_rule_still_hold
+  run_case case_an_html_directory_others_may_write_is_warned_about
+fi
 
 sandbox_end e2e

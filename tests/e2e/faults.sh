@@ -143,6 +143,14 @@ hold_open() {
 }
 holding() { kill -0 "$holder_pid" 2>/dev/null; }
 
+# Under Wine: holds file $1 open for $2 ms without any sharing, as a
+# spreadsheet holds a log it shows: no other process may even read it.
+hold_locked() {
+  wine "$(dirname "$lmutil")/hold_file.exe" "$(native_path "$1")" "$2" >/dev/null 2>&1 &
+  holder_pid=$!
+  wait_for "[ -f '$1.held' ]" $((5 * slow))
+}
+
 # As root, Quorin runs as nobody in the read-only cases, since the superuser
 # writes through any permission. Sets $as_user (empty when not needed).
 as_unprivileged() {
@@ -207,8 +215,11 @@ case_a_missing_or_failing_utility_leaves_the_cycle_going() {
   check "report then error: still running" alive
 }
 
-case_a_utility_hanging_past_delay_is_left_alone_and_its_half_report_unread() {
-  setup_with_reports hang
+# A utility slower than Delay (a server down, a slow link) is waited for:
+# no new cycle and no second query while it runs, its half report unread,
+# and the report step as soon as it has ended.
+case_a_utility_slower_than_delay_is_waited_for_and_its_half_report_unread() {
+  setup_with_reports slow
   start_quorin
   first_cycle_done
   local n hang_ms=$((4000 * slow))
@@ -230,11 +241,83 @@ case_a_utility_hanging_past_delay_is_left_alone_and_its_half_report_unread() {
     sleep 0.1
   done
   check "the utility ended" test -s "$html/Quorin.txt"
-  check "a cycle began while the utility ran" test $restarted = 1
+  check "no cycle began while the utility ran" test $restarted = 0
   check "no second query started while the first ran" test $second = 0
   check "the pages kept the last complete report" test $changed = 0
-  check "the next report gave the right pages" wait_for "pages_are B" "$cycle_wait"
+  # Within the second the report timer waits between looks, not a cycle.
+  check "its report gave the right pages at once" wait_for "pages_are B" $((2 * slow))
   check "still running" alive
+}
+
+# The process ids of the stand-in started from this case's program
+# directory (under Wine its command line holds the Windows path).
+utility_pids() {
+  local case_dir="${prog%/prog}"
+  pgrep -f "${case_dir##*/}.prog.lmutil"
+}
+
+# True when none of the given processes runs.
+all_gone() {
+  local p
+  for p in "$@"; do kill -0 "$p" 2>/dev/null && return 1; done
+  return 0
+}
+
+# A hung utility is ended, with everything it started, once Timeout has
+# passed since its start; that cycle keeps the last pages and the next one
+# queries afresh.
+case_a_hung_utility_is_ended_at_the_timeout_and_the_next_cycle_queries_afresh() {
+  setup_with_reports hung
+  local timeout=$((2 * slow))
+  write_ini "$interval" "Timeout: $timeout"
+  start_quorin
+  first_cycle_done
+  local n hung group=""
+  n=$(calls)
+  standin report=B.txt delay_ms=600000
+  check "the hung query started" wait_for "[ \$(calls) -gt $n ]" "$cycle_wait"
+  check "the utility runs" wait_for "utility_pids >/dev/null" $((2 * slow))
+  hung=$(utility_pids | tr '\n' ' ')
+  [ "$mode" = linux ] && group=$(ps -o pgid= -p "${hung%% *}" | tr -d ' ')
+  # shellcheck disable=SC2086
+  check "the hung utility was ended" wait_for "all_gone $hung" $((timeout + 5 * slow))
+  if [ -n "$group" ]; then
+    check "nothing is left of its process group" bash -c "! pgrep -g $group >/dev/null"
+  fi
+  check "the pages kept the last complete report" pages_are A
+  check "every page whole" pages_whole
+  check "the next cycle queried afresh" wait_for "[ \$(calls) -gt $((n + 1)) ]" "$cycle_wait"
+  standin report=B.txt
+  check "a utility back to normal gave the right pages" \
+    wait_for "pages_are B" $((cycle_wait + timeout))
+  check "still running" alive
+  if [ "$mode" = linux ]; then
+    check "the skipped step said why" has_message "report skipped: lmutil still running after $timeout s, ended"
+  fi
+}
+
+# With Interval 0 the one cycle waits for a slow utility and writes its pages.
+case_with_interval_zero_the_one_cycle_waits_for_a_slow_utility() {
+  setup_with_reports slow_once 0
+  standin report=A.txt "delay_ms=$((3000 * slow))"
+  run_quorin
+  check "exit code 0 (was $rc)" test "$rc" = 0
+  check "the pages of its report were written" pages_are A
+  [ "$mode" = linux ] && check "a normal cycle says nothing" test ! -s "$prog/messages.txt"
+}
+
+# A support file gone from the program directory costs the pages that file,
+# not their data; the other files are still restored.
+case_a_missing_support_file_is_skipped_and_the_pages_written() {
+  setup_with_reports support
+  start_quorin
+  first_cycle_done
+  rm "$prog/sl02.png" "$html/sl02.png" "$html/mnu_radaz.css"
+  standin report=B.txt
+  check "the pages are written" wait_for "pages_are B" "$cycle_wait"
+  check "the other support files are restored" test -s "$html/mnu_radaz.css"
+  check "still running" alive
+  if [ "$mode" = linux ]; then check "the skipped file was named" has_message "sl02.png"; fi
 }
 
 case_html_directory_deleted_while_running_is_made_again() {
@@ -321,11 +404,12 @@ case_a_log_not_writable_for_a_cycle_loses_no_snapshot_and_doubles_none() {
   [ -n "$log" ] || return 0
   cp "$log" "$sandbox/log.before"
   if [ "$mode" = wine ]; then
-    hold_open "$log" $((3000 * slow))
+    hold_locked "$log" $((5000 * slow))
   else
     chmod 444 "$log"
   fi
   standin report=B.txt
+  check "the pages are written all the same" wait_for "pages_are B" "$cycle_wait"
   check "two cycles began" cycles_begin 2
   [ "$mode" = wine ] && check "the log was held all along" holding
   check "the log was not written meanwhile" cmp -s "$sandbox/log.before" "$log"
@@ -497,7 +581,10 @@ make_reference later
 cases=(
   case_bad_reports_keep_the_program_running_and_the_next_good_one_is_read
   case_a_missing_or_failing_utility_leaves_the_cycle_going
-  case_a_utility_hanging_past_delay_is_left_alone_and_its_half_report_unread
+  case_a_utility_slower_than_delay_is_waited_for_and_its_half_report_unread
+  case_a_hung_utility_is_ended_at_the_timeout_and_the_next_cycle_queries_afresh
+  case_with_interval_zero_the_one_cycle_waits_for_a_slow_utility
+  case_a_missing_support_file_is_skipped_and_the_pages_written
   case_html_directory_deleted_while_running_is_made_again
   case_quorin_ini_broken_while_running_is_retried_until_put_back
   case_a_log_not_writable_for_a_cycle_loses_no_snapshot_and_doubles_none
