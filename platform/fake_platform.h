@@ -109,6 +109,8 @@ class FakePlatform : public Platform {
   bool DirectoryExists(const std::string& path) override;
   Status CreateDirectory(const std::string& path) override;
   bool CanListDirectory(const std::string& path) override;
+  std::vector<std::string> ListFiles(const std::string& directory,
+                                     const std::string& prefix) override;
   Status ChangeDirectory(const std::string& path) override;
   void SetUncRoot(const std::string& root) override { unc_root = root; }
   std::optional<uint64_t> StartBatchFile(const std::string& path) override;
