@@ -67,7 +67,9 @@ Status Load(Platform& platform, const Config& config, int64_t today, HistoryStat
   state.loaded_for = config.History;
   state.first_held = FirstOfMonth(WindowOf(today, config.History).first);
   ReadMonthFiles(platform, config, today, state);
-  return WriteMonthFiles(platform, config, Backfill(platform, config, today, state), state);
+  std::set<int64_t> months = Backfill(platform, config, today, state);
+  months.erase(FirstOfMonth(today));  // the step writes it anyway
+  return WriteMonthFiles(platform, config, months, state);
 }
 
 // A new day: the days before the window's first month are no longer held,
