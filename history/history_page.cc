@@ -10,25 +10,27 @@
 namespace quorin {
 namespace {
 
+// The header cells break their two-word names, so that the chart still
+// fits beside the figures on a common screen.
 constexpr char kHeader[] =
     "    <th>Feature</th>"
     "    <th>Product</th>"
     "    <th>Issued</th>"
-    "    <th>Peak today</th>"
-    "    <th>Peak 7 days</th>"
-    "    <th>Peak 30 days</th>"
-    "    <th>Peak in window</th>"
-    "    <th>Days at full use</th>"
-    "    <th>Unused seats</th>"
-    "    <th>Daily peak and Issued</th>";
+    "    <th>Peak<br>today</th>"
+    "    <th>Peak<br>7 days</th>"
+    "    <th>Peak<br>30 days</th>"
+    "    <th>Peak in<br>window</th>"
+    "    <th>Days at<br>full use</th>"
+    "    <th>Unused<br>seats</th>"
+    "    <th>Daily peak<br>and Issued</th>";
 
 constexpr std::string_view kRowStart = "  <tr>    <td>";
 constexpr std::string_view kBetweenCells = "</td>    <td>";
 constexpr std::string_view kRowEnd = "</td>  </tr>";
 
 // The chart's size on the page, in pixels.
-constexpr int kChartWidth = 240;
-constexpr int kChartHeight = 36;
+constexpr int kChartWidth = 160;
+constexpr int kChartHeight = 32;
 
 using Series = std::vector<std::pair<int64_t, const DayFigures*>>;
 
@@ -173,14 +175,17 @@ HistoryWindow WindowOf(int64_t today, int16_t days) {
 
 std::string UsageChart(std::string_view feature, const Series& series, HistoryWindow window) {
   const int64_t scale = ChartScale(series);
+  // Room above the highest figure, so that the Issued line is not cut.
+  const std::string top = std::to_string(-(scale / 8 + 1));
+  const std::string height = std::to_string(scale + scale / 8 + 1);
   const std::string width = std::to_string(window.last - window.first + 1);
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
                     std::to_string(kChartWidth) + "\" height=\"" + std::to_string(kChartHeight) +
-                    "\" viewBox=\"0 0 " + width + " " + std::to_string(scale) +
+                    "\" viewBox=\"0 " + top + " " + width + " " + height +
                     "\" preserveAspectRatio=\"none\" role=\"img\"><title>";
   AppendEscaped(svg, feature);
-  svg += ": daily peak in use (filled) and Issued (line)</title>"
-         "<rect width=\"" + width + "\" height=\"" + std::to_string(scale) +
+  svg += ": daily peak in use (filled) and Issued (line)</title><rect y=\"" + top +
+         "\" width=\"" + width + "\" height=\"" + height +
          "\" fill=\"#ffffff\"/><path class=\"peak\" fill=\"#7fa7d1\" d=\"" +
          PeakPath(series, window, scale) +
          "\"/><path class=\"issued\" fill=\"none\" stroke=\"#b03a2e\" stroke-width=\"1.5\" "

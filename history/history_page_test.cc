@@ -24,14 +24,14 @@ TEST(WindowOf, CoversTheLastDaysUpToToday) {
 
 // Five days: two recorded, a gap, two recorded with Issued unknown on the
 // last. The peaks are two filled runs; Issued breaks where it is unknown.
-// The scale is the highest figure (10), y grows downwards.
+// The scale is the highest figure (10), y grows downwards, with room above.
 TEST(UsageChart, DrawsPeaksAsFilledRunsAndIssuedAsABrokenLine) {
   const DayFigures d0 = Figures(4, 10), d1 = Figures(6, 10), d3 = Figures(10, 10),
                    d4 = Figures(2, {});
   const HistoryWindow window{kToday - 4, kToday};
   const std::string svg = UsageChart(
       "A<B", {{kToday - 4, &d0}, {kToday - 3, &d1}, {kToday - 1, &d3}, {kToday, &d4}}, window);
-  EXPECT_NE(svg.find("viewBox=\"0 0 5 10\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("viewBox=\"0 -2 5 12\""), std::string::npos) << svg;
   EXPECT_NE(svg.find("<title>A&lt;B: "), std::string::npos) << svg;
   EXPECT_NE(svg.find("class=\"peak\" fill=\"#7fa7d1\" d=\"M0 10V6H1V4H2V10ZM3 10V0H4V8H5V10Z\""),
             std::string::npos)
@@ -43,7 +43,7 @@ TEST(UsageChart, DrawsPeaksAsFilledRunsAndIssuedAsABrokenLine) {
 
 TEST(UsageChart, NothingRecordedGivesAnEmptyChartOfScaleOne) {
   const std::string svg = UsageChart("X", {}, HistoryWindow{kToday, kToday});
-  EXPECT_NE(svg.find("viewBox=\"0 0 1 1\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("viewBox=\"0 -1 1 2\""), std::string::npos) << svg;
   EXPECT_NE(svg.find("d=\"\"/></svg>"), std::string::npos) << svg;
 }
 

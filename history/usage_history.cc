@@ -40,6 +40,10 @@ void AddStep(const StepFigures& step, int32_t seconds, bool fresh, DayFigures& d
     day.PeakInUse = step.InUse;
     day.PeakTime = seconds;
     day.Issued = step.Issued;
+  } else if (!day.Issued && step.InUse == day.PeakInUse) {
+    // A peak read from the usage log comes without Issued; a step that
+    // holds the same peak tells it.
+    day.Issued = step.Issued;
   }
   day.Product = step.Product;
   if (!day.FullUseSteps) day.FullUseSteps = 0;

@@ -47,7 +47,8 @@ StepRecord SumStep(const UsageTables& tables);
 // becomes the day's peak with the time and the Issued of that moment, and
 // a step in which In Use reached a known, non-zero Issued counts as a full
 // use step. A day that had no live step yet (a day read from the usage log)
-// starts its full use count with this step.
+// starts its full use count with this step, and takes its Issued from the
+// first step that holds its peak.
 void RecordStep(const StepRecord& step, const DateTime& now, DayRecords& days);
 
 // The count a report figure spells: digits alone, blanks around them

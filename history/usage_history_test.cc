@@ -121,6 +121,11 @@ TEST(RecordStep, ADayReadFromTheLogStartsCountingFullUseWithItsFirstStep) {
   EXPECT_EQ(FormatSeconds(figures.PeakTime), "08:00:00");
   EXPECT_FALSE(figures.Issued.has_value());
   EXPECT_EQ(figures.FullUseSteps, 1);
+  // A step that holds the log's peak tells its Issued; the time stays.
+  step["ACD"] = StepFigures{"AutoCAD", 6, 8};
+  RecordStep(step, DateTime{2026, 5, 12, 10, 0, 0}, days);
+  EXPECT_EQ(figures.Issued, 8);
+  EXPECT_EQ(FormatSeconds(figures.PeakTime), "08:00:00");
 }
 
 }  // namespace
