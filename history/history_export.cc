@@ -4,14 +4,6 @@
 #include "text/text.h"
 
 namespace quorin {
-namespace {
-
-void AppendCount(const std::optional<int64_t>& count, std::string& out) {
-  if (count) out += std::to_string(*count);
-}
-
-}  // namespace
-
 std::string ExportHeader() {
   return "Date,Feature,Product,Issued,Peak In Use,Peak Time,Full Use Steps\r\n";
 }

@@ -35,12 +35,6 @@ std::optional<LogLine> CutLogLine(std::string_view line) {
                  line.substr(tabs[kFeatureTab] + 1)};
 }
 
-int32_t ReadSeconds(std::string_view text) {
-  std::optional<TimeOfDay> time = ParseTimeOfDay(text, false);
-  if (!time) return -1;
-  return time->hour * 3600 + time->minute * 60 + time->second;
-}
-
 // Counts each feature's lines snapshot by snapshot and keeps the peaks.
 class PeakCounter {
  public:
@@ -105,9 +99,17 @@ std::optional<int64_t> UsageLogDay(std::string_view file_name) {
 
 DayRecord DayFromUsageLog(std::string_view log_text) {
   PeakCounter counter;
+  // A snapshot's lines share their time: it is read once a snapshot.
+  std::string_view time;
+  bool time_valid = false;
   ForEachLine(log_text, [&](std::string_view line) {
     std::optional<LogLine> cut = CutLogLine(line);
-    if (cut && ReadSeconds(cut->time) >= 0 && !cut->feature.empty()) counter.Add(*cut);
+    if (!cut || cut->feature.empty()) return;
+    if (cut->time != time) {
+      time = cut->time;
+      time_valid = ReadSeconds(time) >= 0;
+    }
+    if (time_valid) counter.Add(*cut);
   });
   return counter.Finish();
 }

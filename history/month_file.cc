@@ -19,18 +19,6 @@ constexpr size_t kIssuedField = 4;
 constexpr size_t kFullUseField = 5;
 constexpr size_t kProductField = 6;
 
-void AppendCount(const std::optional<int64_t>& count, std::string& out) {
-  if (count) out += std::to_string(*count);
-}
-
-// "hh:mm:ss" as seconds after midnight; -1 when it is no time.
-int32_t ReadSeconds(std::string_view text) {
-  if (text.size() != 8) return -1;
-  std::optional<TimeOfDay> time = ParseTimeOfDay(text, false);
-  if (!time) return -1;
-  return time->hour * 3600 + time->minute * 60 + time->second;
-}
-
 // The first six fields cut at TAB, the rest of the line as the seventh.
 std::vector<std::string_view> CutFields(std::string_view line) {
   std::vector<std::string_view> fields;

@@ -101,6 +101,16 @@ std::string FormatSeconds(int32_t seconds) {
   return text;
 }
 
+int32_t ReadSeconds(std::string_view text) {
+  std::optional<TimeOfDay> time = ParseTimeOfDay(text, false);
+  if (!time) return -1;
+  return time->hour * kSecondsPerHour + time->minute * kSecondsPerMinute + time->second;
+}
+
+void AppendCount(const std::optional<int64_t>& count, std::string& out) {
+  if (count) out += std::to_string(*count);
+}
+
 int64_t DayOf(const DateTime& when) { return DaysFromCivil(when.year, when.month, when.day); }
 
 int64_t FirstOfMonth(int64_t day) {

@@ -61,6 +61,12 @@ std::optional<int64_t> ReadIsoDay(std::string_view text);
 // "hh:mm:ss" of seconds after midnight; empty for -1.
 std::string FormatSeconds(int32_t seconds);
 
+// Seconds after midnight of a time of day "h:mm[:ss]"; -1 when it is none.
+int32_t ReadSeconds(std::string_view text);
+
+// Appends a count in decimal to `out`; nothing when it is unknown.
+void AppendCount(const std::optional<int64_t>& count, std::string& out);
+
 // The day number of a date.
 int64_t DayOf(const DateTime& when);
 
