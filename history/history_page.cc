@@ -1,6 +1,7 @@
 #include "history/history_page.h"
 
 #include <algorithm>
+#include <charconv>
 #include <unordered_map>
 
 #include "html/page_tables.h"
@@ -34,6 +35,63 @@ constexpr int kChartHeight = 32;
 
 using Series = std::vector<std::pair<int64_t, const DayFigures*>>;
 
+// Appends a path command and its number ("V12"); a page holds a few
+// hundred thousand of them, so they go straight into the text.
+void AppendCommand(char command, int64_t number, std::string& out) {
+  char text[24];
+  text[0] = command;
+  std::to_chars_result end = std::to_chars(text + 1, text + sizeof text, number);
+  out.append(text, end.ptr);
+}
+
+// The two paths of a chart, drawn day by day at one scale (the chart's
+// height in licences; y grows downwards). The daily peaks are filled
+// steps, each run of recorded days one closed shape from the base line up
+// and back down; Issued is a line of steps, broken where it is unknown.
+// The last run of peaks stays open until Close, so that a later day can
+// continue it.
+struct ChartPaths {
+  std::string peak;
+  std::string issued;
+  int64_t peak_next = -1;    // the column after the last peak drawn
+  int64_t issued_next = -1;  // the column after the last Issued drawn
+
+  void Add(int64_t column, const DayFigures& figures, int64_t scale) {
+    if (column != peak_next) {
+      Close(scale);
+      AppendCommand('M', column, peak);
+      AppendCommand(' ', scale, peak);
+    }
+    AppendCommand('V', scale - figures.PeakInUse, peak);
+    AppendCommand('H', column + 1, peak);
+    peak_next = column + 1;
+    if (figures.Issued) AddIssued(column, *figures.Issued, scale);
+  }
+
+  void AddIssued(int64_t column, int64_t count, int64_t scale) {
+    if (column != issued_next) {
+      AppendCommand('M', column, issued);
+      AppendCommand(' ', scale - count, issued);
+    } else {
+      AppendCommand('V', scale - count, issued);
+    }
+    AppendCommand('H', column + 1, issued);
+    issued_next = column + 1;
+  }
+
+  void Close(int64_t scale) {
+    if (peak_next < 0) return;
+    AppendCommand('V', scale, peak);
+    peak += 'Z';
+    peak_next = -1;
+  }
+};
+
+// The highest figure of a day: the chart's scale must reach it.
+int64_t Height(const DayFigures& figures) {
+  return std::max(figures.PeakInUse, figures.Issued.value_or(0));
+}
+
 // One feature's figures over the window.
 struct FeatureRow {
   std::string_view code;
@@ -44,15 +102,16 @@ struct FeatureRow {
   std::optional<int64_t> month;
   int64_t window = 0;
   int64_t full_use_days = 0;
-  Series series;
+  int64_t scale = 1;  // the chart's height: the highest figure, at least 1
+  ChartPaths paths;   // drawn at `scale`, the last run of peaks open
 };
 
 void Raise(std::optional<int64_t>& peak, int64_t value) {
   if (!peak || value > *peak) peak = value;
 }
 
-// One day's figures added to the feature's row; days come oldest first.
-void AddDay(int64_t day, const DayFigures& figures, HistoryWindow window, FeatureRow& row) {
+// One day's figures added to the feature's figures; days come oldest first.
+void AddFigures(int64_t day, const DayFigures& figures, HistoryWindow window, FeatureRow& row) {
   const int64_t peak = figures.PeakInUse;
   row.product = figures.Product;
   if (figures.Issued) row.issued = figures.Issued;
@@ -60,28 +119,34 @@ void AddDay(int64_t day, const DayFigures& figures, HistoryWindow window, Featur
   if (day > window.last - 7) Raise(row.week, peak);
   if (day > window.last - 30) Raise(row.month, peak);
   row.window = std::max(row.window, peak);
+  row.scale = std::max(row.scale, Height(figures));
   if (figures.FullUseSteps.value_or(0) > 0) ++row.full_use_days;
-  row.series.emplace_back(day, &figures);
 }
 
-std::vector<FeatureRow> CollectRows(const DayRecords& days, HistoryWindow window) {
-  std::vector<FeatureRow> rows;
-  std::unordered_map<std::string_view, size_t> index;
-  for (auto it = days.lower_bound(window.first); it != days.end() && it->first <= window.last;
-       ++it) {
-    for (const auto& [code, figures] : it->second) {
-      auto [found, added] = index.try_emplace(code, rows.size());
-      if (added) {
-        rows.emplace_back();
-        rows.back().code = code;
-      }
-      AddDay(it->first, figures, window, rows[found->second]);
-    }
-  }
-  std::sort(rows.begin(), rows.end(), [](const FeatureRow& a, const FeatureRow& b) {
-    return a.product != b.product ? a.product < b.product : a.code < b.code;
-  });
-  return rows;
+void DrawSeries(const Series& series, HistoryWindow window, FeatureRow& row) {
+  row.paths = ChartPaths();
+  for (const auto& [day, figures] : series) row.paths.Add(day - window.first, *figures, row.scale);
+}
+
+// The chart as inline SVG; the row's paths are complete.
+void AppendChart(const FeatureRow& row, HistoryWindow window, std::string& out) {
+  const std::string top = std::to_string(-(row.scale / 8 + 1));
+  const std::string width = std::to_string(window.last - window.first + 1);
+  const std::string height = std::to_string(row.scale + row.scale / 8 + 1);
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+  out += std::to_string(kChartWidth) + "\" height=\"" + std::to_string(kChartHeight);
+  // Room above the highest figure, so that the Issued line is not cut.
+  out += "\" viewBox=\"0 " + top + " " + width + " " + height;
+  out += "\" preserveAspectRatio=\"none\" role=\"img\"><title>";
+  AppendEscaped(out, row.code);
+  out += ": daily peak in use (filled) and Issued (line)</title><rect y=\"" + top +
+         "\" width=\"" + width + "\" height=\"" + height;
+  out += "\" fill=\"#ffffff\"/><path class=\"peak\" fill=\"#7fa7d1\" d=\"";
+  out += row.paths.peak;
+  out += "\"/><path class=\"issued\" fill=\"none\" stroke=\"#b03a2e\" stroke-width=\"1.5\" "
+         "vector-effect=\"non-scaling-stroke\" d=\"";
+  out += row.paths.issued;
+  out += "\"/></svg>";
 }
 
 std::string Count(const std::optional<int64_t>& count) {
@@ -107,7 +172,7 @@ void AppendFeatureRow(const FeatureRow& row, HistoryWindow window, std::string& 
     page += cell;
   }
   page += kBetweenCells;
-  page += UsageChart(row.code, row.series, window);
+  AppendChart(row, window, page);
   page += kRowEnd;
   page += kCrLf;
 }
@@ -125,81 +190,104 @@ std::string WindowLine(const DayRecords& days, HistoryWindow window) {
          ".</p>" + kCrLf;
 }
 
-// The chart's height in licences: the highest peak or Issued, at least 1.
-int64_t ChartScale(const Series& series) {
-  int64_t scale = 1;
-  for (const auto& [day, figures] : series) {
-    scale = std::max({scale, figures->PeakInUse, figures->Issued.value_or(0)});
-  }
-  return scale;
-}
-
-// The daily peaks as filled steps: each run of recorded days one closed
-// shape from the base line up and back down.
-std::string PeakPath(const Series& series, HistoryWindow window, int64_t scale) {
-  std::string path;
-  int64_t next = -1;  // the column after the last day drawn
-  for (const auto& [day, figures] : series) {
-    const int64_t column = day - window.first;
-    if (column != next) {
-      if (next >= 0) path += "V" + std::to_string(scale) + "Z";
-      path += "M" + std::to_string(column) + " " + std::to_string(scale);
-    }
-    path += "V" + std::to_string(scale - figures->PeakInUse) + "H" + std::to_string(column + 1);
-    next = column + 1;
-  }
-  if (next >= 0) path += "V" + std::to_string(scale) + "Z";
-  return path;
-}
-
-// Issued as a line of steps, broken where it is unknown.
-std::string IssuedPath(const Series& series, HistoryWindow window, int64_t scale) {
-  std::string path;
-  int64_t next = -1;
-  for (const auto& [day, figures] : series) {
-    if (!figures->Issued) continue;
-    const int64_t column = day - window.first;
-    const std::string y = std::to_string(scale - *figures->Issued);
-    path += column == next ? "V" + y : "M" + std::to_string(column) + " " + y;
-    path += "H" + std::to_string(column + 1);
-    next = column + 1;
-  }
-  return path;
+bool ByProduct(const FeatureRow& a, const FeatureRow& b) {
+  return a.product != b.product ? a.product < b.product : a.code < b.code;
 }
 
 }  // namespace
+
+// The rows of the days before today, each with the days it was drawn from
+// (kept to draw it again when today raises its scale), and where each
+// feature's row is.
+struct HistoryPageRows::Kept {
+  HistoryWindow window{-1, -1};
+  std::vector<FeatureRow> rows;
+  std::vector<Series> series;
+  std::unordered_map<std::string_view, size_t> index;
+
+  void Build(const DayRecords& days, HistoryWindow for_window) {
+    *this = Kept();
+    window = for_window;
+    for (auto it = days.lower_bound(window.first); it != days.end() && it->first < window.last;
+         ++it) {
+      for (const auto& [code, figures] : it->second) AddPast(it->first, code, figures);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) DrawSeries(series[i], window, rows[i]);
+  }
+
+  void AddPast(int64_t day, std::string_view code, const DayFigures& figures) {
+    auto [found, added] = index.try_emplace(code, rows.size());
+    if (added) {
+      rows.emplace_back();
+      rows.back().code = code;
+      series.emplace_back();
+    }
+    AddFigures(day, figures, window, rows[found->second]);
+    series[found->second].emplace_back(day, &figures);
+  }
+
+  // The kept rows with today's figures added, charts closed.
+  std::vector<FeatureRow> WithToday(const DayRecords& days) const {
+    std::vector<FeatureRow> today_rows = rows;
+    auto today = days.find(window.last);
+    if (today != days.end()) {
+      for (const auto& [code, figures] : today->second) AddToday(code, figures, today_rows);
+    }
+    for (FeatureRow& row : today_rows) row.paths.Close(row.scale);
+    return today_rows;
+  }
+
+  void AddToday(std::string_view code, const DayFigures& figures,
+                std::vector<FeatureRow>& today_rows) const {
+    auto found = index.find(code);
+    if (found == index.end()) {
+      today_rows.emplace_back();
+      today_rows.back().code = code;
+    }
+    FeatureRow& row = found == index.end() ? today_rows.back() : today_rows[found->second];
+    const int64_t scale = row.scale;
+    AddFigures(window.last, figures, window, row);
+    if (row.scale != scale && found != index.end()) DrawSeries(series[found->second], window, row);
+    row.paths.Add(window.last - window.first, figures, row.scale);
+  }
+};
+
+HistoryPageRows::HistoryPageRows() : kept_(std::make_unique<Kept>()) {}
+HistoryPageRows::~HistoryPageRows() = default;
+HistoryPageRows::HistoryPageRows(HistoryPageRows&&) noexcept = default;
+HistoryPageRows& HistoryPageRows::operator=(HistoryPageRows&&) noexcept = default;
+
+void HistoryPageRows::AppendBody(const DayRecords& days, HistoryWindow window,
+                                 std::string& page) {
+  if (kept_->window.first != window.first || kept_->window.last != window.last) {
+    kept_->Build(days, window);
+  }
+  std::vector<FeatureRow> rows = kept_->WithToday(days);
+  std::sort(rows.begin(), rows.end(), ByProduct);
+  page += WindowLine(days, window);
+  page += TableOpen(kHeader);
+  page += kCrLf;
+  for (const FeatureRow& row : rows) AppendFeatureRow(row, window, page);
+  page += TableClose();
+}
 
 HistoryWindow WindowOf(int64_t today, int16_t days) {
   return HistoryWindow{today - std::max<int16_t>(days, 1) + 1, today};
 }
 
 std::string UsageChart(std::string_view feature, const Series& series, HistoryWindow window) {
-  const int64_t scale = ChartScale(series);
-  // Room above the highest figure, so that the Issued line is not cut.
-  const std::string top = std::to_string(-(scale / 8 + 1));
-  const std::string height = std::to_string(scale + scale / 8 + 1);
-  const std::string width = std::to_string(window.last - window.first + 1);
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                    std::to_string(kChartWidth) + "\" height=\"" + std::to_string(kChartHeight) +
-                    "\" viewBox=\"0 " + top + " " + width + " " + height +
-                    "\" preserveAspectRatio=\"none\" role=\"img\"><title>";
-  AppendEscaped(svg, feature);
-  svg += ": daily peak in use (filled) and Issued (line)</title><rect y=\"" + top +
-         "\" width=\"" + width + "\" height=\"" + height +
-         "\" fill=\"#ffffff\"/><path class=\"peak\" fill=\"#7fa7d1\" d=\"" +
-         PeakPath(series, window, scale) +
-         "\"/><path class=\"issued\" fill=\"none\" stroke=\"#b03a2e\" stroke-width=\"1.5\" "
-         "vector-effect=\"non-scaling-stroke\" d=\"" + IssuedPath(series, window, scale) +
-         "\"/></svg>";
+  FeatureRow row;
+  row.code = feature;
+  for (const auto& [day, figures] : series) row.scale = std::max(row.scale, Height(*figures));
+  DrawSeries(series, window, row);
+  row.paths.Close(row.scale);
+  std::string svg;
+  AppendChart(row, window, svg);
   return svg;
 }
 
 void AppendHistoryBody(const DayRecords& days, HistoryWindow window, std::string& page) {
-  page += WindowLine(days, window);
-  page += TableOpen(kHeader);
-  page += kCrLf;
-  for (const FeatureRow& row : CollectRows(days, window)) AppendFeatureRow(row, window, page);
-  page += TableClose();
+  HistoryPageRows().AppendBody(days, window, page);
 }
 
 }  // namespace quorin

@@ -2,6 +2,7 @@
 #define QUORIN_HISTORY_HISTORY_PAGE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,24 @@ HistoryWindow WindowOf(int64_t today, int16_t days);
 // chart of the daily peak against Issued. A figure that cannot be known is
 // an empty cell.
 void AppendHistoryBody(const DayRecords& days, HistoryWindow window, std::string& page);
+
+// The same body, step after step: the rows and charts of the days before
+// today are kept while the window stays, so that a step adds only today's
+// figures. The days before today must not change while the window stays;
+// a new window (a new day, another length) builds the rows afresh.
+class HistoryPageRows {
+ public:
+  HistoryPageRows();
+  ~HistoryPageRows();
+  HistoryPageRows(HistoryPageRows&&) noexcept;
+  HistoryPageRows& operator=(HistoryPageRows&&) noexcept;
+
+  void AppendBody(const DayRecords& days, HistoryWindow window, std::string& page);
+
+ private:
+  struct Kept;
+  std::unique_ptr<Kept> kept_;
+};
 
 // The chart of one feature's window as inline SVG, no script: the daily
 // peaks as a filled area, Issued as a line over it, one step per day, days

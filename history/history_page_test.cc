@@ -65,5 +65,35 @@ TEST(AppendHistoryBody, NewestKnownIssuedAndUnusedSeatsNeverNegative) {
   EXPECT_EQ(page.find("OLD"), std::string::npos);
 }
 
+// Step after step within one day the kept rows give the very page a fresh
+// build gives: today raising a chart's scale, a feature seen only today,
+// today's figures falling back, a run of days continued by today.
+TEST(HistoryPageRows, KeptRowsGiveTheFreshPageStepAfterStep) {
+  DayRecords days;
+  days[kToday - 3]["ACD"] = Figures(4, 10);
+  days[kToday - 1]["ACD"] = Figures(6, 10);
+  days[kToday - 1]["INV"] = Figures(1, {});
+  const HistoryWindow window = WindowOf(kToday, 7);
+  struct Today {
+    const char* what;
+    const char* code;
+    DayFigures figures;
+  };
+  const Today kSteps[] = {{"below the scale", "ACD", Figures(2, 10)},
+                          {"raises the scale", "ACD", Figures(14, 10)},
+                          {"a new feature", "NEW", Figures(3, 3)},
+                          {"Issued known today", "INV", Figures(1, 2)},
+                          {"back down", "ACD", Figures(1, 12)}};
+  HistoryPageRows rows;
+  for (const Today& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    days[kToday][step.code] = step.figures;
+    std::string kept, fresh;
+    rows.AppendBody(days, window, kept);
+    AppendHistoryBody(days, window, fresh);
+    EXPECT_EQ(kept, fresh);
+  }
+}
+
 }  // namespace
 }  // namespace quorin

@@ -82,58 +82,48 @@ void NewDay(int64_t today, int16_t window_days, HistoryState& state) {
   state.month_past = {};
 }
 
-// The lines of the days `first` to `last` as `append` writes them, made again
-// only when the days differ from the last step's.
+// The file's text for the days `first` to today: `head`, the lines of the
+// days before today as `append` writes them, kept from step to step (made
+// again only when the days differ from the last step's), then today's
+// lines, which replace the last step's at the end of the same text.
 template <typename Append>
-const std::string& PastLinesOf(const DayRecords& days, int64_t first, int64_t last,
-                               HistoryState::PastLines& past, Append append) {
-  if (past.first == first && past.last == last) return past.text;
-  past = {first, last, std::string()};
-  for (auto it = days.lower_bound(first); it != days.end() && it->first <= last; ++it) {
-    append(it->first, it->second, past.text);
+const std::string& TextUpToToday(const std::string& head, const DayRecords& days, int64_t first,
+                                 int64_t today, HistoryState::PastLines& kept, Append append) {
+  if (kept.first != first || kept.last != today - 1) {
+    kept = {first, today - 1, head, 0};
+    for (auto it = days.lower_bound(first); it != days.end() && it->first < today; ++it) {
+      append(it->first, it->second, kept.text);
+    }
+    kept.past_size = kept.text.size();
   }
-  return past.text;
-}
-
-// Today's lines after the kept lines of the days before.
-template <typename Append>
-std::string WithToday(const std::string& head, const std::string& past, const DayRecords& days,
-                      int64_t today, Append append) {
-  std::string text;
-  text.reserve(head.size() + past.size() + (1 << 16));
-  text += head;
-  text += past;
+  kept.text.resize(kept.past_size);
   auto found = days.find(today);
-  if (found != days.end()) append(today, found->second, text);
-  return text;
+  if (found != days.end()) append(today, found->second, kept.text);
+  return kept.text;
 }
 
 Status WriteRecordAndExport(Platform& platform, const Config& config, int64_t today,
                             HistoryState& state) {
   const DayRecords& days = state.days;
-  const int64_t month = FirstOfMonth(today);
-  const std::string& month_past =
-      PastLinesOf(days, month, today - 1, state.month_past, AppendMonthLines);
   Status status = platform.ReplaceFile(
       config.HtmlPath + MonthFileName(today),
-      WithToday(MonthFileHeader(), month_past, days, today, AppendMonthLines));
+      TextUpToToday(MonthFileHeader(), days, FirstOfMonth(today), today, state.month_past,
+                    AppendMonthLines));
   if (!status.ok()) return status;
-  const int64_t first = WindowOf(today, config.History).first;
-  const std::string& export_past =
-      PastLinesOf(days, first, today - 1, state.export_past, AppendExportLines);
-  return platform.ReplaceFile(config.HtmlPath + kExportName,
-                              WithToday(ExportHeader(), export_past, days, today,
-                                        AppendExportLines));
+  return platform.ReplaceFile(
+      config.HtmlPath + kExportName,
+      TextUpToToday(ExportHeader(), days, WindowOf(today, config.History).first, today,
+                    state.export_past, AppendExportLines));
 }
 
 Status WritePage(Platform& platform, const Config& config, std::string_view banner, int64_t today,
-                 const HistoryState& state) {
+                 HistoryState& state) {
   std::string page;
   if (!banner.empty()) {
     page += PageHead(banner, kHistoryPage, platform, true).value_or("");
     page += kCrLf;
   }
-  AppendHistoryBody(state.days, WindowOf(today, config.History), page);
+  state.page_rows.AppendBody(state.days, WindowOf(today, config.History), page);
   page += PageFoot();
   page += kCrLf;
   page += kCrLf;

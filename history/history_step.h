@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "config/config.h"
+#include "history/history_page.h"
 #include "history/usage_history.h"
 #include "platform/platform.h"
 #include "platform/status.h"
@@ -21,16 +22,19 @@ struct HistoryState {
   int16_t loaded_for = 0;  // the "History:" days the record was read for; 0: not read
   int64_t first_held = 0;  // the first day held: the first of the window's first month
   int64_t today = 0;       // the day of the last step
-  // The lines of days before today, which no longer change, kept so that a
-  // step formats only today's lines: the export's lines of the window and
-  // the month file's lines of the month, each with the days it covers.
+  // The text of the export and of the month file: the lines of days before
+  // today, which no longer change, are kept from step to step, so that a
+  // step formats only today's lines. Each holds the days it covers and the
+  // size of its text without today's lines.
   struct PastLines {
     int64_t first = -1;
     int64_t last = -1;
     std::string text;
+    size_t past_size = 0;
   };
   PastLines export_past;
   PastLines month_past;
+  HistoryPageRows page_rows;  // the page's rows of the days before today
 };
 
 // The history's part of a report step, when "History:" is above 0: at the

@@ -7,7 +7,7 @@
 // Prints each figure with PASS or FAIL; exits non-zero when a target is
 // missed.
 //
-//   history_bench [REPETITIONS]
+//   history_bench [REPETITIONS [step|backfill]]
 
 #include <algorithm>
 #include <chrono>
@@ -40,7 +40,6 @@ constexpr int kSnapshotsPerDay = 48;
 constexpr double kStepTargetMs = 10;
 constexpr double kBackfillTargetS = 5;
 constexpr char kBanner[] = "Flexible License Manager status on Tue 5/12/2026 10:29";
-const DateTime kNow{2026, 5, 12, 10, 30, 0};
 
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -55,7 +54,7 @@ std::string Product(int feature) {
 // A year of figures before today for every feature, as month files.
 void PutYear(Platform& platform, const Config& config) {
   DayRecords days;
-  const int64_t today = DaysFromCivil(kNow.year, kNow.month, kNow.day);
+  const int64_t today = DayOf(platform.Now());
   for (int64_t day = today - kDays + 1; day < today; ++day) {
     for (int f = 0; f < kFeatures; ++f) {
       DayFigures& figures = days[day][Code(f)];
@@ -155,21 +154,25 @@ bool BackfillBench() {
   BenchSite site(*platform, "history-backfill");
   Config config = site.config();
   config.History = kDays;
-  const int64_t today = DaysFromCivil(kNow.year, kNow.month, kNow.day);
+  const int64_t today = DayOf(platform->Now());
   size_t bytes = 0;
   for (int i = 0; i < kDays; ++i) {
     const std::string log = DayLog(i);
     bytes += log.size();
-    platform->WriteFile(config.HtmlPath + "z_Log_" + FormatIsoDate(CivilFromDays(today - i)) +
-                            ".log",
-                        log);
+    Status written = platform->WriteFile(
+        config.HtmlPath + "z_Log_" + FormatIsoDate(CivilFromDays(today - i)) + ".log", log);
+    if (!written.ok()) {
+      std::cout << "  FAIL cannot lay out the logs: " << written.message() << "\n";
+      return false;
+    }
   }
   HistoryState state;
   const Clock::time_point start = Clock::now();
   Status status = UpdateHistory(*platform, config, StepTables(0), kBanner, state);
   const double seconds = MsSince(start) / 1000;
   if (!status.ok() || state.days.size() != static_cast<size_t>(kDays)) {
-    std::cout << "  FAIL the backfill did not fill the year: " << status.message() << "\n";
+    std::cout << "  FAIL the backfill filled " << state.days.size() << " days, not " << kDays
+              << " " << status.message() << "\n";
     return false;
   }
   std::cout << "  backfill of " << kDays << " logs (" << kSnapshotsPerDay << " snapshots of up to "
@@ -184,7 +187,8 @@ bool BackfillBench() {
 
 int main(int argc, char** argv) {
   const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-  bool pass = quorin::bench::StepBench(repetitions);
-  pass = quorin::bench::BackfillBench() && pass;
+  const std::string only = argc > 2 ? argv[2] : "";
+  bool pass = only == "backfill" || quorin::bench::StepBench(repetitions);
+  pass = (only == "step" || quorin::bench::BackfillBench()) && pass;
   return pass ? 0 : 1;
 }
