@@ -71,6 +71,8 @@ void PutYear(Platform& platform, const Config& config) {
   }
 }
 
+// A step of the site: today's figures lie within the year's, as they do on
+// a site whose licences are used as through the year.
 UsageTables StepTables(int step) {
   UsageTables tables;
   for (int f = 0; f < kFeatures; ++f) {
@@ -78,7 +80,7 @@ UsageTables StepTables(int step) {
     feature.FeatureName = Code(f);
     feature.Description = Product(f);
     feature.Issued = std::to_string(30 + f % 10);
-    feature.InUse = std::to_string((step * 3 + f) % 45);
+    feature.InUse = std::to_string((step * 3 + f) % 40);
     tables.Features.push_back(feature);
     ++tables.FeatureCount;
   }
