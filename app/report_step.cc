@@ -53,12 +53,16 @@ struct ReadContext {
   DateTime now;
   UsageTables& tables;
   PageTexts& pages;
+  bool history_button = false;  // the heads link the HISTORY page
+  std::string banner;           // the banner line read last
 };
 
 // The banner line starts every page with its head.
 void AddPageHeads(std::string_view banner, ReadContext& context) {
+  context.banner = banner;
   for (int16_t page = kServersPage; page <= kVaultPage; ++page) {
-    std::optional<std::string> head = PageHead(banner, page, context.platform);
+    std::optional<std::string> head =
+        PageHead(banner, page, context.platform, context.history_button);
     if (!head) continue;
     context.pages[page - 1] += *head;
     context.pages[page - 1] += kCrLf;
@@ -261,11 +265,13 @@ Status ProcessReport(Platform& platform, Config& config, ReportState& state) {
   for (std::string& page : pages) page.clear();
   const ShortDateCache formats(platform);
   ReadContext context{platform, formats, BuiltInFeatureTable(), platform.Now(), state.tables,
-                      pages};
+                      pages, config.History > 0, std::string()};
   status = ReadReport(config, context);
   if (!status.ok()) return status;
   BuildTables(platform, config, state, pages);
-  return WritePages(platform, config, pages);
+  status = WritePages(platform, config, pages);
+  if (!status.ok() || config.History <= 0) return status;
+  return UpdateHistory(platform, config, state.tables, context.banner, state.history);
 }
 
 }  // namespace quorin

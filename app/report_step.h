@@ -5,6 +5,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "history/history_step.h"
 #include "html/usage_log.h"
 #include "platform/platform.h"
 #include "platform/status.h"
@@ -18,6 +19,7 @@ struct ReportState {
   UsageTables tables;
   UsageLog log;
   VaultState vault;
+  HistoryState history;
   // The page texts of the last step, in page order: SERVERS, PRODUCTS,
   // USERS, VAULT. Kept so that each step builds its pages in buffers grown
   // already, instead of growing megabytes of new ones.
@@ -26,7 +28,8 @@ struct ReportState {
 
 // One report step: reads the status report into the usage tables and writes
 // the four pages and the usage log. The pages are written only at the very
-// end, so a step that fails leaves the previous pages in place.
+// end, so a step that fails leaves the previous pages in place. With
+// "History:" above 0 the usage history follows the pages.
 Status ProcessReport(Platform& platform, Config& config, ReportState& state);
 
 }  // namespace quorin

@@ -187,6 +187,43 @@ TEST_F(ProcessReportTest, StepsRunInTheirOrder) {
   EXPECT_EQ(effects, expected);
 }
 
+// With History on, every page's bar links the HISTORY page, and the history
+// is written after the four pages, so that its failure never costs them.
+TEST_F(ProcessReportTest, HistoryFollowsThePagesAndEveryPageLinksIt) {
+  config_.History = 30;
+  Report(std::string(kBanner) + "\r\n" + FeatureLine("87224ACD_2020_0F") +
+         CheckoutLine("ann", 301));
+  ASSERT_TRUE(Run().ok());
+  std::vector<std::string> replaced;
+  for (const std::string& effect : platform_.effects) {
+    if (effect.rfind("replace ", 0) == 0) replaced.push_back(effect.substr(8));
+  }
+  const std::vector<std::string> expected = {
+      "C:\\Html\\Quorin-Servers.htm", "C:\\Html\\Quorin-Products.htm",
+      "C:\\Html\\Quorin-Users.htm",   "C:\\Html\\Quorin-Vault.htm",
+      "C:\\Html\\Quorin-History-2026-05.txt", "C:\\Html\\Quorin-History.csv",
+      "C:\\Html\\Quorin-History.htm"};
+  EXPECT_EQ(replaced, expected);
+  FakePlatform formats;
+  formats.locale = "us";
+  for (int16_t page = kServersPage; page <= kVaultPage; ++page) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(File(expected[page - 1]).find(PageHead(kBanner, page, formats, true).value_or("-")),
+              0u);
+  }
+  EXPECT_EQ(File(expected[6]).find(PageHead(kBanner, kHistoryPage, formats, true).value_or("-")),
+            0u);
+  EXPECT_NE(File(expected[5]).find("2026-05-12,87224ACD_2020_0F,"), std::string::npos) << File(expected[5]);
+}
+
+TEST_F(ProcessReportTest, FailedHistoryWriteFailsTheStepButKeepsTheNewPages) {
+  config_.History = 7;
+  Report(std::string(kBanner) + "\r\n" + FeatureLine("87224ACD_2020_0F"));
+  platform_.fail_write = [](const std::string& path) { return Contains(path, "History"); };
+  EXPECT_FALSE(Run().ok());
+  EXPECT_NE(Products().find("87224ACD"), std::string::npos);
+}
+
 TEST_F(ProcessReportTest, ReportWithoutBannerGivesPagesWithoutHead) {
   Report("lmutil - Copyright (c) 1989-2019 Flexera. All Rights Reserved.\r\n");
   ASSERT_TRUE(Run().ok());

@@ -39,13 +39,14 @@ constexpr char kNavBottom[] =
 
 // The link part of each navigation cell, spaced so that the cells line up
 // in the page source.
-constexpr std::array<const char*, 6> kNavTails = {
+constexpr std::array<const char*, 7> kNavTails = {
     "",
     "\"> <a href=\"Quorin-Servers.htm\"  class=\"navigacija\"> SERVERS  </a></td>",
     "\"> <a href=\"Quorin-Products.htm\" class=\"navigacija\"> PRODUCTS </a></td>",
     "\"> <a href=\"Quorin-Users.htm\"    class=\"navigacija\"> USERS    </a></td>",
     "\"> <a href=\"Quorin-Vault.htm\"    class=\"navigacija\"> VAULT    </a></td>",
     "\"> <a href=\"Quorin_Help.htm\"     class=\"navigacija\"> HELP     </a></td>",
+    "\"> <a href=\"Quorin-History.htm\"  class=\"navigacija\"> HISTORY  </a></td>",
 };
 
 // A date part of the banner: digits with an optional sign and decimal
@@ -111,25 +112,33 @@ std::string StatusText(std::string_view status_line, const DateFormatter& format
   return HtmlEscape(date_word + " " + time_word);
 }
 
-std::string NavigationCells(int16_t active_page) {
+void AppendNavigationCell(int16_t page, int16_t active_page, std::string& cells) {
+  cells += "    <td class=\"";
+  cells += page == active_page ? "navigacijaaktiven" : "navigacija";
+  cells += kNavTails[page];
+  cells += kCrLf;
+}
+
+// The page links, then an empty cell that sets HELP apart.
+std::string NavigationCells(int16_t active_page, bool history_button) {
   std::string cells;
-  for (int16_t page = kServersPage; page <= kHelpPage; ++page) {
-    if (page == kHelpPage) cells += "    <td></td>";
-    cells += "    <td class=\"";
-    cells += page == active_page ? "navigacijaaktiven" : "navigacija";
-    cells += kNavTails[page];
-    cells += kCrLf;
+  for (int16_t page = kServersPage; page <= kVaultPage; ++page) {
+    AppendNavigationCell(page, active_page, cells);
   }
+  if (history_button) AppendNavigationCell(kHistoryPage, active_page, cells);
+  cells += "    <td></td>";
+  AppendNavigationCell(kHelpPage, active_page, cells);
   return cells;
 }
 
 }  // namespace
 
 std::optional<std::string> PageHead(std::string_view status_line, int16_t active_page,
-                                    const DateFormatter& formats) {
-  if (active_page < kNoPage || active_page > kHelpPage) return std::nullopt;
+                                    const DateFormatter& formats, bool history_button) {
+  const int16_t last_page = history_button ? kHistoryPage : kHelpPage;
+  if (active_page < kNoPage || active_page > last_page) return std::nullopt;
   return kHeadTop + StatusText(status_line, formats) + kNavTop +
-         NavigationCells(active_page) + kNavBottom;
+         NavigationCells(active_page, history_button) + kNavBottom;
 }
 
 std::string PageFoot() { return "</body></html>"; }

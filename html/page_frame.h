@@ -12,16 +12,18 @@ namespace quorin {
 
 // Page numbers of the navigation bar.
 enum Page : int16_t { kNoPage = 0, kServersPage = 1, kProductsPage = 2, kUsersPage = 3,
-                      kVaultPage = 4, kHelpPage = 5 };
+                      kVaultPage = 4, kHelpPage = 5, kHistoryPage = 6 };
 
 // The head of every page: document type, 30-second refresh, style sheet,
 // title, banner, the licence status date and time read from the report's
 // banner line `status_line`, and the navigation bar with `active_page`
 // marked. Ends with CR LF. A banner whose date or time cannot be read still
-// gives the head, with its date and time words shown as they stand. Empty
-// only when `active_page` is outside 0..5.
+// gives the head, with its date and time words shown as they stand. With
+// `history_button` the bar also links the HISTORY page, after VAULT and
+// before HELP; without it the head is the same as it ever was. Empty only
+// when `active_page` is outside 0..5, or 0..6 with the HISTORY button.
 std::optional<std::string> PageHead(std::string_view status_line, int16_t active_page,
-                                    const DateFormatter& formats);
+                                    const DateFormatter& formats, bool history_button = false);
 
 // "</body></html>", no line end.
 std::string PageFoot();

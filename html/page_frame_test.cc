@@ -151,6 +151,31 @@ TEST(PageHead, ShowsTheWordsOfAnUnreadableBannerAsTheyStand) {
   }
 }
 
+// The HISTORY button sits after VAULT and before the empty cell and HELP,
+// and adds nothing else: the head without it is the head with it minus
+// that one cell.
+TEST(PageHead, HistoryButtonIsOneMoreCellBeforeHelp) {
+  FakePlatform platform;
+  const std::string cell =
+      "    <td class=\"navigacija\"> <a href=\"Quorin-History.htm\"  class=\"navigacija\">"
+      " HISTORY  </a></td>\r\n";
+  for (int16_t page = kNoPage; page <= kHelpPage; ++page) {
+    SCOPED_TRACE(page);
+    std::string plain = PageHead(kBanner, page, platform).value_or("");
+    std::string with = PageHead(kBanner, page, platform, true).value_or("");
+    EXPECT_EQ(plain.find("HISTORY"), std::string::npos);
+    size_t at = with.find(cell);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(with.find("Quorin-Vault.htm"), at);
+    EXPECT_EQ(with.find("    <td></td>"), at + cell.size());
+    EXPECT_EQ(with.substr(0, at) + with.substr(at + cell.size()), plain);
+  }
+  std::string active = PageHead(kBanner, kHistoryPage, platform, true).value_or("");
+  EXPECT_NE(active.find("navigacijaaktiven\"> <a href=\"Quorin-History.htm\""), std::string::npos);
+  EXPECT_EQ(Count(active, "navigacijaaktiven"), 1u);
+  EXPECT_FALSE(PageHead(kBanner, 7, platform, true).has_value());
+}
+
 TEST(PageFoot, ClosesBodyAndHtmlOnOneLine) { EXPECT_EQ(PageFoot(), "</body></html>"); }
 
 std::string ReadSourceFile(const std::string& relative) {

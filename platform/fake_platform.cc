@@ -165,6 +165,20 @@ bool FakePlatform::CanListDirectory(const std::string& path) {
   return DirectoryExists(path) && unlistable.count(WithoutTrailingSeparator(path)) == 0;
 }
 
+std::vector<std::string> FakePlatform::ListFiles(const std::string& directory,
+                                                const std::string& prefix) {
+  std::vector<std::string> names;
+  if (!CanListDirectory(directory)) return names;
+  const std::string parent = WithoutTrailingSeparator(directory);
+  // The map is sorted by path, so the names come out sorted by bytes.
+  for (const auto& [path, data] : files) {
+    if (Parent(path) != parent) continue;
+    std::string name = path.substr(parent.size() + 1);
+    if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(std::move(name));
+  }
+  return names;
+}
+
 Status FakePlatform::ChangeDirectory(const std::string& path) {
   if (!DirectoryExists(path)) return Status::Error("no directory " + path);
   current_directory = path;

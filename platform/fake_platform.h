@@ -114,6 +114,8 @@ class FakePlatform : public Platform {
   bool DirectoryExists(const std::string& path) override;
   Status CreateDirectory(const std::string& path) override;
   bool CanListDirectory(const std::string& path) override;
+  std::vector<std::string> ListFiles(const std::string& directory,
+                                     const std::string& prefix) override;
   Status ChangeDirectory(const std::string& path) override;
   bool WritableByOthers(const std::string& path) override {
     return open_to_others.count(path) > 0;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/status.h"
 #include "text/calendar.h"
@@ -114,6 +115,13 @@ class Platform : public DateFormatter {
   virtual Status CreateDirectory(const std::string& path) = 0;
   // True when the directory can be listed (used to probe a network share).
   virtual bool CanListDirectory(const std::string& path) = 0;
+  // The names, without the directory, of the files directly in `directory`
+  // (with or without a trailing separator) whose names begin with `prefix`,
+  // sorted by bytes; subdirectories are left out. Empty when there are none
+  // or the directory cannot be listed. Windows matches the prefix without
+  // regard to letter case, as its file names are.
+  virtual std::vector<std::string> ListFiles(const std::string& directory,
+                                             const std::string& prefix) = 0;
   // Makes `path` the current directory (and its drive the current drive).
   virtual Status ChangeDirectory(const std::string& path) = 0;
   // True when the directory's permissions let its group or other users

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -27,6 +28,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "platform/platform.h"
 #include "text/text.h"
@@ -381,6 +383,24 @@ class PosixPlatform : public Platform {
     if (!dir) return false;
     closedir(dir);
     return true;
+  }
+
+  std::vector<std::string> ListFiles(const std::string& directory,
+                                     const std::string& prefix) override {
+    std::vector<std::string> names;
+    std::string mapped = Map(directory);
+    DIR* dir = opendir(mapped.c_str());
+    if (!dir) return names;
+    if (mapped.empty() || mapped.back() != '/') mapped += '/';
+    while (const dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      struct stat st;
+      if (name.compare(0, prefix.size(), prefix) != 0) continue;
+      if (stat((mapped + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   Status ChangeDirectory(const std::string& path) override {

@@ -301,6 +301,31 @@ TEST_P(PlatformContract, MissingDirectoriesAndFilesAreNotListable) {
   }
 }
 
+TEST_P(PlatformContract, ListFilesGivesTheNamesWithThePrefixSortedAndNoDirectories) {
+  for (const char* name : {"z_Log_2026-05-12.log", "z_Log_2026-01-31.log", "z_Log_", "y_Log_1.log",
+                           "Quorin.txt"}) {
+    ASSERT_TRUE(platform().WriteFile(In(name), "x").ok()) << name;
+  }
+  ASSERT_TRUE(platform().CreateDirectory(In("z_Log_folder")).ok());
+  ASSERT_TRUE(platform().WriteFile(Join(In("z_Log_folder"), "z_Log_inner.log"), "x").ok());
+  const std::vector<std::string> expected = {"z_Log_", "z_Log_2026-01-31.log",
+                                             "z_Log_2026-05-12.log"};
+  for (const std::string& directory : {root(), root() + platform().Separator()}) {
+    SCOPED_TRACE(directory);
+    EXPECT_EQ(platform().ListFiles(directory, "z_Log_"), expected);
+  }
+  EXPECT_EQ(platform().ListFiles(root(), "").size(), 5u);
+  EXPECT_TRUE(platform().ListFiles(root(), "none_").empty());
+}
+
+TEST_P(PlatformContract, ListFilesOfAMissingDirectoryOrAFileIsEmpty) {
+  ASSERT_TRUE(platform().WriteFile(In("a file"), "x").ok());
+  for (const std::string& path : {In("missing"), In("a file")}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(platform().ListFiles(path, "").empty());
+  }
+}
+
 TEST_P(PlatformContract, ChangeDirectoryAcceptsExistingDirectoriesOnly) {
   EXPECT_TRUE(platform().ChangeDirectory(root()).ok());
   EXPECT_TRUE(platform().ChangeDirectory(root() + platform().Separator()).ok());

@@ -336,6 +336,8 @@ class Win32Platform : public Platform {
   bool DirectoryExists(const std::string& path) override;
   Status CreateDirectory(const std::string& path) override;
   bool CanListDirectory(const std::string& path) override;
+  std::vector<std::string> ListFiles(const std::string& directory,
+                                     const std::string& prefix) override;
   Status ChangeDirectory(const std::string& path) override;
   // Who may write where is an access control list on Windows, which the
   // program does not judge.
@@ -571,6 +573,23 @@ bool Win32Platform::DirectoryExists(const std::string& path) {
 Status Win32Platform::CreateDirectory(const std::string& path) {
   if (!CreateDirectoryA(path.c_str(), nullptr)) return Failure("cannot create", path);
   return Status::Ok();
+}
+
+std::vector<std::string> Win32Platform::ListFiles(const std::string& directory,
+                                                 const std::string& prefix) {
+  std::vector<std::string> names;
+  std::string pattern = directory;
+  if (pattern.empty() || (pattern.back() != '\\' && pattern.back() != '/')) pattern += '\\';
+  pattern += prefix + "*";
+  WIN32_FIND_DATAA found;
+  HANDLE handle = FindFirstFileA(pattern.c_str(), &found);
+  UniqueSearch search(handle);
+  if (!search) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+  } while (FindNextFileA(handle, &found));
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool Win32Platform::CanListDirectory(const std::string& path) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The report step's speed and memory against their targets; `make bench`.
+# The report step's and the usage history's speed and memory against their
+# targets; `make bench`.
 #   run.sh BUILD_DIR [REPETITIONS]
 # Prints every figure and a PASS or FAIL for each target; exits non-zero when
 # a target is missed.
@@ -50,6 +51,10 @@ fi
 echo
 echo "== Memory: 10,000 report steps in one process (fake platform, a different report each cycle)"
 "$bench/cycle_memory" 10000 || status=1
+
+echo
+echo "== Speed: the usage history (History: 365) on the real file system"
+"$bench/history_bench" "$repetitions" || status=1
 
 echo
 if [ $status -eq 0 ]; then echo "bench: every target holds"; else echo "bench: a target is missed"; fi

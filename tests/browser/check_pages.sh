@@ -3,8 +3,10 @@
 # meant: the style sheet applies and marks the active navigation cell, the
 # five navigation links lead to files that exist, exactly one cell is marked
 # active and it is the page's own, the tables have their rows, and the
-# images the style sheet and help page use load. Saves a screenshot of each
-# page into OUT_DIR.
+# images the style sheet and help page use load. When the directory holds a
+# HISTORY page, it is checked as well, every generated page's bar must link
+# it, and its charts must be drawn. Saves a screenshot of each page into
+# OUT_DIR.
 #
 #   tests/browser/check_pages.sh HTML_DIR OUT_DIR
 #
@@ -33,6 +35,12 @@ if [ ! -x "$CHROMIUM" ]; then
   exit 2
 fi
 mkdir -p "$OUT_DIR" || exit 2
+HISTORY=false
+if [ -f "$HTML_DIR/Quorin-History.htm" ]; then
+  HISTORY=true
+  PAGES="$PAGES Quorin-History.htm"
+fi
+PAGE_COUNT=$(echo $PAGES | wc -w)
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quorin-browser.XXXXXX") || exit 2
 trap 'rm -rf "$WORK"' EXIT INT TERM
@@ -47,8 +55,11 @@ cat > "$WORK/check.js" <<'JS'
   var page = decodeURIComponent(location.pathname.split('/').pop());
   var headers = {
     'Quorin-Servers.htm': [3], 'Quorin-Products.htm': [7],
-    'Quorin-Users.htm': [7], 'Quorin-Vault.htm': [6], 'Quorin_Help.htm': []
+    'Quorin-Users.htm': [7], 'Quorin-Vault.htm': [6], 'Quorin_Help.htm': [],
+    'Quorin-History.htm': [10]
   };
+  // The help page is a fixed file: its bar never links the HISTORY page.
+  var buttons = quorinHistory && page !== 'Quorin_Help.htm' ? 6 : 5;
   var images = ['mnu_arrow.gif', 'mnu_blank.gif', 'sl01.png', 'sl02.png'];
   var problems = [];
   var links = [];
@@ -61,11 +72,15 @@ cat > "$WORK/check.js" <<'JS'
     var bar = bars[0];
     var anchors = bar.querySelectorAll('a.navigacija');
     for (var i = 0; i < anchors.length; i++) links.push(name(anchors[i].href));
-    if (anchors.length !== 5) problems.push(anchors.length + ' navigation links, not 5');
+    if (anchors.length !== buttons) {
+      problems.push(anchors.length + ' navigation links, not ' + buttons);
+    }
     var active = bar.querySelectorAll('td.navigacijaaktiven');
     var plain = bar.querySelectorAll('td.navigacija');
     if (active.length !== 1) { problems.push(active.length + ' active cells, not 1'); return; }
-    if (plain.length !== 4) problems.push(plain.length + ' plain cells, not 4');
+    if (plain.length !== buttons - 1) {
+      problems.push(plain.length + ' plain cells, not ' + (buttons - 1));
+    }
     var own = active[0].querySelector('a');
     if (!own || name(own.href) !== page) {
       problems.push('active cell links to ' + (own ? name(own.href) : 'nothing'));
@@ -110,6 +125,35 @@ cat > "$WORK/check.js" <<'JS'
     }
   }
 
+  // Each feature row of the HISTORY page carries its chart: an inline SVG
+  // with the filled peaks and the Issued line, drawn with a size that fits
+  // the row, and at least one chart shows a peak.
+  function checkCharts() {
+    if (page !== 'Quorin-History.htm') return;
+    var rows = document.querySelectorAll('table[border="1"] tr');
+    var drawn = 0;
+    for (var r = 1; r < rows.length; r++) {
+      var svg = rows[r].querySelector('td > svg');
+      if (!svg) { problems.push('row ' + r + ' has no chart'); continue; }
+      var box = svg.getBoundingClientRect();
+      if (box.width <= 0 || box.height <= 0 || box.width > 320) {
+        problems.push('chart ' + r + ' is ' + box.width + ' x ' + box.height);
+      }
+      var peak = svg.querySelector('path.peak'), issued = svg.querySelector('path.issued');
+      if (!peak || !issued || !svg.querySelector('title')) {
+        problems.push('chart ' + r + ' lacks its parts');
+        continue;
+      }
+      if (peak.getAttribute('d') && peak.getBBox().width > 0) drawn++;
+    }
+    if (rows.length < 2) problems.push('no feature rows');
+    if (drawn === 0) problems.push('no chart draws a peak');
+    if (document.querySelector('script:not(#quorin-check-script)')) {
+      problems.push('the page holds a script');
+    }
+    links.push('CHARTS=' + drawn);
+  }
+
   function loadImage(src) {
     return new Promise(function (done) {
       var image = new Image();
@@ -139,6 +183,7 @@ cat > "$WORK/check.js" <<'JS'
       checkStyleSheet();
       checkNavigation();
       checkTables();
+      checkCharts();
     } catch (e) {
       problems.push('check failed: ' + e);
     }
@@ -167,7 +212,8 @@ for page in $PAGES; do
   # of the page under the page's own name; the screenshot shows the page as
   # it is.
   cp "$SITE/$page" "$WORK/original"
-  { cat "$WORK/original"; printf '<script>\n'; cat "$WORK/check.js"; printf '</script>\n'; } \
+  { cat "$WORK/original"; printf '<script id="quorin-check-script">\nvar quorinHistory = %s;\n' "$HISTORY"
+    cat "$WORK/check.js"; printf '</script>\n'; } \
     > "$SITE/$page"
   run_chromium --dump-dom "file://$SITE/$page" > "$WORK/dom-$page"
   cp "$WORK/original" "$SITE/$page"
@@ -186,7 +232,7 @@ for page in $PAGES; do
   esac
   for target in $(sed -n 's/^QUORIN-LINKS //p' "$WORK/dom-$page"); do
     case $target in
-      ROWS*) ;;
+      ROWS*|CHARTS*) ;;
       *) [ -f "$HTML_DIR/$target" ] || problems="${problems:+$problems; }link to missing $target" ;;
     esac
   done
@@ -197,18 +243,18 @@ for page in $PAGES; do
     echo "FAIL $page: $problems"
     failures=$((failures + 1))
   else
-    rows=$(sed -n 's/^QUORIN-LINKS //p' "$WORK/dom-$page" | tr ' ' '\n' | grep '^ROWS' | tr '\n' ' ')
+    rows=$(sed -n 's/^QUORIN-LINKS //p' "$WORK/dom-$page" | tr ' ' '\n' | grep -e '^ROWS' -e '^CHARTS' | tr '\n' ' ')
     echo "ok   $page ${rows}"
   fi
 done
 
 if [ "$failures" -gt 0 ]; then
-  echo "check_pages: $failures of 5 pages failed; screenshots in $OUT_DIR" >&2
+  echo "check_pages: $failures of $PAGE_COUNT pages failed; screenshots in $OUT_DIR" >&2
   if [ "$silent" -eq 1 ]; then
     echo "chromium said:" >&2
     grep -v -e 'dbus' -e 'bytes written to file' "$WORK/chromium.log" | tail -n 20 >&2
   fi
   exit 1
 fi
-echo "check_pages: all 5 pages pass; screenshots in $OUT_DIR"
+echo "check_pages: all $PAGE_COUNT pages pass; screenshots in $OUT_DIR"
 exit 0

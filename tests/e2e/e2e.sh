@@ -53,6 +53,45 @@ case_vault_holders_from_a_mounted_share() {
   check "bob released his" bash -c "! grep -q '<td>bob</td>' '$page'"
 }
 
+# History on: the page, the export, today's month file and the HISTORY
+# button on every page; yesterday's usage log fills yesterday.
+case_history_page_and_export() {
+  setup history
+  local yesterday
+  yesterday=$(date -d yesterday +%Y-%m-%d)
+  printf 'Time\tName\tHost\tDisp\tVers\tServ\tPort\tHand\tStrt\tLing\tFeat\tDesc\r\n' \
+    > "$html/z_Log_$yesterday.log"
+  for user in anna bob; do
+    printf '08:00:00\t%s\tpc\tpc\tv1\tlicsrv1\t27000\t1\tMon 1/1 8:00\t/\tOLDCAD\tOld, CAD\r\n' \
+      "$user" >> "$html/z_Log_$yesterday.log"
+  done
+  write_ini 0 "History: 30"
+  run_quorin
+  check "exit code 0 (was $rc)" test "$rc" = 0
+  check "Quorin-History.htm written" test -s "$html/Quorin-History.htm"
+  for page in Servers Products Users Vault History; do
+    check "the $page page links the HISTORY page" \
+      grep -q 'href="Quorin-History.htm"  class="navigacija"> HISTORY' "$html/Quorin-$page.htm"
+  done
+  check "the export starts with its header and CR LF" \
+    bash -c "head -n 1 '$html/Quorin-History.csv' | grep -q \$'^Date,Feature,Product,Issued,Peak In Use,Peak Time,Full Use Steps\r\$'"
+  check "today's figures are exported" \
+    grep -q "^$(date +%Y-%m-%d),87224ACD_2020_0F,AutoCAD 2020,25,3," "$html/Quorin-History.csv"
+  check "yesterday came from its usage log" \
+    grep -q "^$yesterday,OLDCAD,\"Old, CAD\",,2,08:00:00," "$html/Quorin-History.csv"
+  check "today's month file was written" test -s "$html/Quorin-History-$(date +%Y-%m).txt"
+  check "the chart is inline SVG" grep -q '<svg xmlns="http://www.w3.org/2000/svg"' "$html/Quorin-History.htm"
+}
+
+# Without the key nothing of the history appears.
+case_no_history_without_the_key() {
+  setup no_history
+  run_quorin
+  check "no HISTORY page" test ! -e "$html/Quorin-History.htm"
+  check "no export" test ! -e "$html/Quorin-History.csv"
+  check "no HISTORY button" bash -c "! grep -q HISTORY '$html/Quorin-Users.htm'"
+}
+
 case_second_start_is_refused() {
   setup second_start
   write_ini 60
@@ -185,7 +224,8 @@ case_an_html_directory_others_may_write_is_warned_about() {
   check "a private directory: nothing said" test ! -s "$prog/messages.txt"
 }
 
-for c in case_one_cycle_then_ends case_second_start_is_refused case_stop_ends_the_running_copy \
+for c in case_one_cycle_then_ends case_history_page_and_export case_no_history_without_the_key \
+         case_second_start_is_refused case_stop_ends_the_running_copy \
          case_stop_in_any_letter_case_while_the_query_runs case_missing_configuration_is_named \
          case_missing_html_directory_is_named case_real_report_shapes_reach_the_pages \
          case_a_relative_html_path_is_taken_from_the_program_directory; do

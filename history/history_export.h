@@ -1,0 +1,29 @@
+#ifndef QUORIN_HISTORY_HISTORY_EXPORT_H_
+#define QUORIN_HISTORY_HISTORY_EXPORT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "history/usage_history.h"
+
+namespace quorin {
+
+// The export Quorin-History.csv: comma-separated values with CR LF line
+// ends, a header line, then one line per day and feature, oldest day first,
+// then by feature code. Dates are yyyy-mm-dd and times hh:mm:ss whatever
+// the locale; an unknown figure is an empty field.
+
+// "Date,Feature,Product,Issued,Peak In Use,Peak Time,Full Use Steps" CR LF.
+std::string ExportHeader();
+
+// Appends one day's lines to `out`.
+void AppendExportLines(int64_t day, const DayRecord& record, std::string& out);
+
+// Appends `field` to `out`, in double quotes (each quote doubled) when it
+// holds a comma, a quote, CR or LF.
+void AppendCsvField(std::string_view field, std::string& out);
+
+}  // namespace quorin
+
+#endif  // QUORIN_HISTORY_HISTORY_EXPORT_H_

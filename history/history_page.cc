@@ -1,0 +1,293 @@
+#include "history/history_page.h"
+
+#include <algorithm>
+#include <charconv>
+#include <unordered_map>
+
+#include "html/page_tables.h"
+#include "text/calendar.h"
+#include "text/text.h"
+
+namespace quorin {
+namespace {
+
+// The header cells break their two-word names, so that the chart still
+// fits beside the figures on a common screen.
+constexpr char kHeader[] =
+    "    <th>Feature</th>"
+    "    <th>Product</th>"
+    "    <th>Issued</th>"
+    "    <th>Peak<br>today</th>"
+    "    <th>Peak<br>7 days</th>"
+    "    <th>Peak<br>30 days</th>"
+    "    <th>Peak in<br>window</th>"
+    "    <th>Days at<br>full use</th>"
+    "    <th>Unused<br>seats</th>"
+    "    <th>Daily peak<br>and Issued</th>";
+
+constexpr std::string_view kRowStart = "  <tr>    <td>";
+constexpr std::string_view kBetweenCells = "</td>    <td>";
+constexpr std::string_view kRowEnd = "</td>  </tr>";
+
+// The chart's size on the page, in pixels.
+constexpr int kChartWidth = 160;
+constexpr int kChartHeight = 32;
+
+using Series = std::vector<std::pair<int64_t, const DayFigures*>>;
+
+// Appends a path command and its number ("V12"); a page holds a few
+// hundred thousand of them, so they go straight into the text.
+void AppendCommand(char command, int64_t number, std::string& out) {
+  char text[24];
+  text[0] = command;
+  std::to_chars_result end = std::to_chars(text + 1, text + sizeof text, number);
+  out.append(text, end.ptr);
+}
+
+// The two paths of a chart, drawn day by day at one scale (the chart's
+// height in licences; y grows downwards). The daily peaks are filled
+// steps, each run of recorded days one closed shape from the base line up
+// and back down; Issued is a line of steps, broken where it is unknown.
+// The last run of peaks stays open until Close, so that a later day can
+// continue it.
+struct ChartPaths {
+  std::string peak;
+  std::string issued;
+  int64_t peak_next = -1;    // the column after the last peak drawn
+  int64_t issued_next = -1;  // the column after the last Issued drawn
+
+  void Add(int64_t column, const DayFigures& figures, int64_t scale) {
+    if (column != peak_next) {
+      Close(scale);
+      AppendCommand('M', column, peak);
+      AppendCommand(' ', scale, peak);
+    }
+    AppendCommand('V', scale - figures.PeakInUse, peak);
+    AppendCommand('H', column + 1, peak);
+    peak_next = column + 1;
+    if (figures.Issued) AddIssued(column, *figures.Issued, scale);
+  }
+
+  void AddIssued(int64_t column, int64_t count, int64_t scale) {
+    if (column != issued_next) {
+      AppendCommand('M', column, issued);
+      AppendCommand(' ', scale - count, issued);
+    } else {
+      AppendCommand('V', scale - count, issued);
+    }
+    AppendCommand('H', column + 1, issued);
+    issued_next = column + 1;
+  }
+
+  void Close(int64_t scale) {
+    if (peak_next < 0) return;
+    AppendCommand('V', scale, peak);
+    peak += 'Z';
+    peak_next = -1;
+  }
+};
+
+// The highest figure of a day: the chart's scale must reach it.
+int64_t Height(const DayFigures& figures) {
+  return std::max(figures.PeakInUse, figures.Issued.value_or(0));
+}
+
+// One feature's figures over the window.
+struct FeatureRow {
+  std::string_view code;
+  std::string_view product;        // the newest day's
+  std::optional<int64_t> issued;   // the newest known
+  std::optional<int64_t> today;
+  std::optional<int64_t> week;
+  std::optional<int64_t> month;
+  int64_t window = 0;
+  int64_t full_use_days = 0;
+  int64_t scale = 1;  // the chart's height: the highest figure, at least 1
+  ChartPaths paths;   // drawn at `scale`, the last run of peaks open
+};
+
+void Raise(std::optional<int64_t>& peak, int64_t value) {
+  if (!peak || value > *peak) peak = value;
+}
+
+// One day's figures added to the feature's figures; days come oldest first.
+void AddFigures(int64_t day, const DayFigures& figures, HistoryWindow window, FeatureRow& row) {
+  const int64_t peak = figures.PeakInUse;
+  row.product = figures.Product;
+  if (figures.Issued) row.issued = figures.Issued;
+  if (day == window.last) Raise(row.today, peak);
+  if (day > window.last - 7) Raise(row.week, peak);
+  if (day > window.last - 30) Raise(row.month, peak);
+  row.window = std::max(row.window, peak);
+  row.scale = std::max(row.scale, Height(figures));
+  if (figures.FullUseSteps.value_or(0) > 0) ++row.full_use_days;
+}
+
+void DrawSeries(const Series& series, HistoryWindow window, FeatureRow& row) {
+  row.paths = ChartPaths();
+  for (const auto& [day, figures] : series) row.paths.Add(day - window.first, *figures, row.scale);
+}
+
+// The chart as inline SVG; the row's paths are complete.
+void AppendChart(const FeatureRow& row, HistoryWindow window, std::string& out) {
+  const std::string top = std::to_string(-(row.scale / 8 + 1));
+  const std::string width = std::to_string(window.last - window.first + 1);
+  const std::string height = std::to_string(row.scale + row.scale / 8 + 1);
+  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+  out += std::to_string(kChartWidth) + "\" height=\"" + std::to_string(kChartHeight);
+  // Room above the highest figure, so that the Issued line is not cut.
+  out += "\" viewBox=\"0 " + top + " " + width + " " + height;
+  out += "\" preserveAspectRatio=\"none\" role=\"img\"><title>";
+  AppendEscaped(out, row.code);
+  out += ": daily peak in use (filled) and Issued (line)</title><rect y=\"" + top +
+         "\" width=\"" + width + "\" height=\"" + height;
+  out += "\" fill=\"#ffffff\"/><path class=\"peak\" fill=\"#7fa7d1\" d=\"";
+  out += row.paths.peak;
+  out += "\"/><path class=\"issued\" fill=\"none\" stroke=\"#b03a2e\" stroke-width=\"1.5\" "
+         "vector-effect=\"non-scaling-stroke\" d=\"";
+  out += row.paths.issued;
+  out += "\"/></svg>";
+}
+
+std::string Count(const std::optional<int64_t>& count) {
+  return count ? std::to_string(*count) : std::string();
+}
+
+std::optional<int64_t> UnusedSeats(const FeatureRow& row) {
+  if (!row.issued) return std::nullopt;
+  return std::max<int64_t>(0, *row.issued - row.window);
+}
+
+void AppendFeatureRow(const FeatureRow& row, HistoryWindow window, std::string& page) {
+  const std::string cells[] = {Count(row.issued),      Count(row.today),
+                               Count(row.week),        Count(row.month),
+                               Count(row.window),      Count(row.full_use_days),
+                               Count(UnusedSeats(row))};
+  page += kRowStart;
+  AppendEscaped(page, row.code);
+  page += kBetweenCells;
+  AppendEscaped(page, row.product);
+  for (const std::string& cell : cells) {
+    page += kBetweenCells;
+    page += cell;
+  }
+  page += kBetweenCells;
+  AppendChart(row, window, page);
+  page += kRowEnd;
+  page += kCrLf;
+}
+
+std::string IsoDay(int64_t day) { return FormatIsoDate(CivilFromDays(day)); }
+
+// "Last 30 days: 2026-04-13 to 2026-05-12. Recorded: 2026-05-06 to 2026-05-12."
+std::string WindowLine(const DayRecords& days, HistoryWindow window) {
+  std::string line = "<p>Last " + std::to_string(window.last - window.first + 1) + " days: " +
+                     IsoDay(window.first) + " to " + IsoDay(window.last) + ". ";
+  auto first = days.lower_bound(window.first);
+  auto end = days.upper_bound(window.last);
+  if (first == end) return line + "No day recorded yet.</p>" + kCrLf;
+  return line + "Recorded: " + IsoDay(first->first) + " to " + IsoDay(std::prev(end)->first) +
+         ".</p>" + kCrLf;
+}
+
+bool ByProduct(const FeatureRow& a, const FeatureRow& b) {
+  return a.product != b.product ? a.product < b.product : a.code < b.code;
+}
+
+}  // namespace
+
+// The rows of the days before today, each with the days it was drawn from
+// (kept to draw it again when today raises its scale), and where each
+// feature's row is.
+struct HistoryPageRows::Kept {
+  HistoryWindow window{-1, -1};
+  std::vector<FeatureRow> rows;
+  std::vector<Series> series;
+  std::unordered_map<std::string_view, size_t> index;
+
+  void Build(const DayRecords& days, HistoryWindow for_window) {
+    *this = Kept();
+    window = for_window;
+    for (auto it = days.lower_bound(window.first); it != days.end() && it->first < window.last;
+         ++it) {
+      for (const auto& [code, figures] : it->second) AddPast(it->first, code, figures);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) DrawSeries(series[i], window, rows[i]);
+  }
+
+  void AddPast(int64_t day, std::string_view code, const DayFigures& figures) {
+    auto [found, added] = index.try_emplace(code, rows.size());
+    if (added) {
+      rows.emplace_back();
+      rows.back().code = code;
+      series.emplace_back();
+    }
+    AddFigures(day, figures, window, rows[found->second]);
+    series[found->second].emplace_back(day, &figures);
+  }
+
+  // The kept rows with today's figures added, charts closed.
+  std::vector<FeatureRow> WithToday(const DayRecords& days) const {
+    std::vector<FeatureRow> today_rows = rows;
+    auto today = days.find(window.last);
+    if (today != days.end()) {
+      for (const auto& [code, figures] : today->second) AddToday(code, figures, today_rows);
+    }
+    for (FeatureRow& row : today_rows) row.paths.Close(row.scale);
+    return today_rows;
+  }
+
+  void AddToday(std::string_view code, const DayFigures& figures,
+                std::vector<FeatureRow>& today_rows) const {
+    auto found = index.find(code);
+    if (found == index.end()) {
+      today_rows.emplace_back();
+      today_rows.back().code = code;
+    }
+    FeatureRow& row = found == index.end() ? today_rows.back() : today_rows[found->second];
+    const int64_t scale = row.scale;
+    AddFigures(window.last, figures, window, row);
+    if (row.scale != scale && found != index.end()) DrawSeries(series[found->second], window, row);
+    row.paths.Add(window.last - window.first, figures, row.scale);
+  }
+};
+
+HistoryPageRows::HistoryPageRows() : kept_(std::make_unique<Kept>()) {}
+HistoryPageRows::~HistoryPageRows() = default;
+HistoryPageRows::HistoryPageRows(HistoryPageRows&&) noexcept = default;
+HistoryPageRows& HistoryPageRows::operator=(HistoryPageRows&&) noexcept = default;
+
+void HistoryPageRows::AppendBody(const DayRecords& days, HistoryWindow window,
+                                 std::string& page) {
+  if (kept_->window.first != window.first || kept_->window.last != window.last) {
+    kept_->Build(days, window);
+  }
+  std::vector<FeatureRow> rows = kept_->WithToday(days);
+  std::sort(rows.begin(), rows.end(), ByProduct);
+  page += WindowLine(days, window);
+  page += TableOpen(kHeader);
+  page += kCrLf;
+  for (const FeatureRow& row : rows) AppendFeatureRow(row, window, page);
+  page += TableClose();
+}
+
+HistoryWindow WindowOf(int64_t today, int16_t days) {
+  return HistoryWindow{today - std::max<int16_t>(days, 1) + 1, today};
+}
+
+std::string UsageChart(std::string_view feature, const Series& series, HistoryWindow window) {
+  FeatureRow row;
+  row.code = feature;
+  for (const auto& [day, figures] : series) row.scale = std::max(row.scale, Height(*figures));
+  DrawSeries(series, window, row);
+  row.paths.Close(row.scale);
+  std::string svg;
+  AppendChart(row, window, svg);
+  return svg;
+}
+
+void AppendHistoryBody(const DayRecords& days, HistoryWindow window, std::string& page) {
+  HistoryPageRows().AppendBody(days, window, page);
+}
+
+}  // namespace quorin

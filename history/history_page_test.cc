@@ -1,0 +1,99 @@
+#include "history/history_page.h"
+
+#include <gtest/gtest.h>
+
+namespace quorin {
+namespace {
+
+const int64_t kToday = DaysFromCivil(2026, 5, 12);
+
+DayFigures Figures(int64_t peak, std::optional<int64_t> issued) {
+  DayFigures figures;
+  figures.Product = "AutoCAD";
+  figures.PeakInUse = peak;
+  figures.Issued = issued;
+  return figures;
+}
+
+TEST(WindowOf, CoversTheLastDaysUpToToday) {
+  EXPECT_EQ(WindowOf(kToday, 1).first, kToday);
+  EXPECT_EQ(WindowOf(kToday, 7).first, kToday - 6);
+  EXPECT_EQ(WindowOf(kToday, 0).first, kToday);
+  EXPECT_EQ(WindowOf(kToday, 365).last, kToday);
+}
+
+// Five days: two recorded, a gap, two recorded with Issued unknown on the
+// last. The peaks are two filled runs; Issued breaks where it is unknown.
+// The scale is the highest figure (10), y grows downwards, with room above.
+TEST(UsageChart, DrawsPeaksAsFilledRunsAndIssuedAsABrokenLine) {
+  const DayFigures d0 = Figures(4, 10), d1 = Figures(6, 10), d3 = Figures(10, 10),
+                   d4 = Figures(2, {});
+  const HistoryWindow window{kToday - 4, kToday};
+  const std::string svg = UsageChart(
+      "A<B", {{kToday - 4, &d0}, {kToday - 3, &d1}, {kToday - 1, &d3}, {kToday, &d4}}, window);
+  EXPECT_NE(svg.find("viewBox=\"0 -2 5 12\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<title>A&lt;B: "), std::string::npos) << svg;
+  EXPECT_NE(svg.find("class=\"peak\" fill=\"#7fa7d1\" d=\"M0 10V6H1V4H2V10ZM3 10V0H4V8H5V10Z\""),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("d=\"M0 0H1V0H2M3 0H4\""), std::string::npos) << svg;
+  EXPECT_EQ(svg.find("<script"), std::string::npos);
+  EXPECT_EQ(svg.rfind("</svg>"), svg.size() - 6);
+}
+
+TEST(UsageChart, NothingRecordedGivesAnEmptyChartOfScaleOne) {
+  const std::string svg = UsageChart("X", {}, HistoryWindow{kToday, kToday});
+  EXPECT_NE(svg.find("viewBox=\"0 -1 1 2\""), std::string::npos) << svg;
+  EXPECT_NE(svg.find("d=\"\"/></svg>"), std::string::npos) << svg;
+}
+
+// Issued is the newest known one, even when the newest day does not know
+// it; the unused seats never fall below 0 when the window's peak is above
+// the Issued of today (licences removed).
+TEST(AppendHistoryBody, NewestKnownIssuedAndUnusedSeatsNeverNegative) {
+  DayRecords days;
+  days[kToday - 2]["ACD"] = Figures(9, 12);
+  days[kToday - 1]["ACD"] = Figures(3, 8);
+  days[kToday]["ACD"] = Figures(1, {});
+  days[kToday - 40]["OLD"] = Figures(1, 1);  // before the window
+  std::string page;
+  AppendHistoryBody(days, WindowOf(kToday, 30), page);
+  EXPECT_NE(page.find("<td>ACD</td>    <td>AutoCAD</td>    <td>8</td>    <td>1</td>    "
+                      "<td>9</td>    <td>9</td>    <td>9</td>    <td>0</td>    <td>0</td>"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("OLD"), std::string::npos);
+}
+
+// Step after step within one day the kept rows give the very page a fresh
+// build gives: today raising a chart's scale, a feature seen only today,
+// today's figures falling back, a run of days continued by today.
+TEST(HistoryPageRows, KeptRowsGiveTheFreshPageStepAfterStep) {
+  DayRecords days;
+  days[kToday - 3]["ACD"] = Figures(4, 10);
+  days[kToday - 1]["ACD"] = Figures(6, 10);
+  days[kToday - 1]["INV"] = Figures(1, {});
+  const HistoryWindow window = WindowOf(kToday, 7);
+  struct Today {
+    const char* what;
+    const char* code;
+    DayFigures figures;
+  };
+  const Today kSteps[] = {{"below the scale", "ACD", Figures(2, 10)},
+                          {"raises the scale", "ACD", Figures(14, 10)},
+                          {"a new feature", "NEW", Figures(3, 3)},
+                          {"Issued known today", "INV", Figures(1, 2)},
+                          {"back down", "ACD", Figures(1, 12)}};
+  HistoryPageRows rows;
+  for (const Today& step : kSteps) {
+    SCOPED_TRACE(step.what);
+    days[kToday][step.code] = step.figures;
+    std::string kept, fresh;
+    rows.AppendBody(days, window, kept);
+    AppendHistoryBody(days, window, fresh);
+    EXPECT_EQ(kept, fresh);
+  }
+}
+
+}  // namespace
+}  // namespace quorin

@@ -1,0 +1,252 @@
+#include "history/history_step.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "html/usage_log.h"
+#include "platform/fake_platform.h"
+#include "text/text.h"
+
+namespace quorin {
+namespace {
+
+constexpr char kBanner[] = "Flexible License Manager status on Tue 5/12/2026 10:29";
+constexpr char kHtml[] = "C:\\Html\\";
+constexpr char kExport[] = "C:\\Html\\Quorin-History.csv";
+constexpr char kPage[] = "C:\\Html\\Quorin-History.htm";
+constexpr char kMay[] = "C:\\Html\\Quorin-History-2026-05.txt";
+constexpr char kInventor[] = "Inventor, \"Pro\"";
+
+// One server's line of a feature: code, product, Issued, In Use.
+struct Served {
+  const char* code;
+  const char* product;
+  const char* issued;
+  const char* in_use;
+};
+
+// One report step of the crafted week.
+struct Step {
+  int day;  // of May 2026
+  int hour;
+  int minute;
+  std::vector<Served> features;
+};
+
+// A week with a weekend and a holiday without reports (the 7th, 9th to
+// 11th), a licence added on the 12th, a feature on two servers (ACD), one
+// uncounted (UNC) and a product name that needs quoting. The 5th lies
+// before the 7-day window but in its month.
+const std::vector<Step>& CraftedWeek() {
+  static const std::vector<Step> kWeek = {
+      {5, 9, 0, {{"ACD", "AutoCAD", "10", "1"}}},
+      {6, 9, 0, {{"ACD", "AutoCAD", "10", "4"}, {"ACD", "AutoCAD", "5", "2"},
+                 {"INV", kInventor, "4", "4"}}},
+      {6, 12, 0, {{"ACD", "AutoCAD", "10", "8"}, {"ACD", "AutoCAD", "5", "5"},
+                  {"INV", kInventor, "4", "2"}}},
+      {8, 10, 0, {{"ACD", "AutoCAD", "10", "10"}, {"ACD", "AutoCAD", "5", "5"},
+                  {"INV", kInventor, "4", "4"}, {"UNC", "Uncounted tool", "uncounted", ""}}},
+      {8, 11, 0, {{"ACD", "AutoCAD", "10", "10"}, {"ACD", "AutoCAD", "5", "5"},
+                  {"INV", kInventor, "4", "1"}, {"UNC", "Uncounted tool", "uncounted", ""}}},
+      {12, 8, 30, {{"ACD", "AutoCAD", "12", "3"}, {"ACD", "AutoCAD", "5", "0"},
+                   {"INV", kInventor, "4", "0"}}},
+  };
+  return kWeek;
+}
+
+const char kWeekExport[] =
+    "Date,Feature,Product,Issued,Peak In Use,Peak Time,Full Use Steps\r\n"
+    "2026-05-06,ACD,AutoCAD,15,13,12:00:00,0\r\n"
+    "2026-05-06,INV,\"Inventor, \"\"Pro\"\"\",4,4,09:00:00,1\r\n"
+    "2026-05-08,ACD,AutoCAD,15,15,10:00:00,2\r\n"
+    "2026-05-08,INV,\"Inventor, \"\"Pro\"\"\",4,4,10:00:00,1\r\n"
+    "2026-05-08,UNC,Uncounted tool,,0,10:00:00,0\r\n"
+    "2026-05-12,ACD,AutoCAD,17,3,08:30:00,0\r\n"
+    "2026-05-12,INV,\"Inventor, \"\"Pro\"\"\",4,0,08:30:00,0\r\n";
+
+UsageTables Tables(const std::vector<Served>& features) {
+  UsageTables tables;
+  for (const Served& served : features) {
+    FeatureRecord feature;
+    feature.FeatureName = served.code;
+    feature.Description = served.product;
+    feature.Issued = served.issued;
+    feature.InUse = served.in_use;
+    tables.Features.push_back(feature);
+    ++tables.FeatureCount;
+  }
+  return tables;
+}
+
+class HistoryStepTest : public testing::Test {
+ protected:
+  HistoryStepTest() {
+    platform_.MakeDirectories("C:\\Html");
+    config_.HtmlPath = kHtml;
+    config_.History = 7;
+  }
+
+  Status RunStep(const Step& step, HistoryState& state) {
+    platform_.now = DateTime{2026, 5, step.day, step.hour, step.minute, 0};
+    return UpdateHistory(platform_, config_, Tables(step.features), kBanner, state);
+  }
+
+  // The week's steps; with `restart_each_day` the program starts afresh
+  // (with an empty history in memory) at each new day.
+  void RunWeek(bool restart_each_day) {
+    HistoryState state;
+    int day = 0;
+    for (const Step& step : CraftedWeek()) {
+      if (restart_each_day && step.day != day) state = HistoryState();
+      day = step.day;
+      ASSERT_TRUE(RunStep(step, state).ok());
+    }
+  }
+
+  std::string File(const std::string& path) {
+    auto it = platform_.files.find(path);
+    return it == platform_.files.end() ? "<no file>" : it->second;
+  }
+
+  // The text cells of each table row of the page (the chart left out).
+  std::vector<std::vector<std::string>> PageRows() {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& line : SplitLines(File(kPage))) {
+      if (line.rfind("  <tr>    <td>", 0) != 0) continue;
+      std::string cells = line.substr(14, line.find("<svg") - 14);
+      std::vector<std::string> row;
+      for (size_t at = 0, end; (end = cells.find("</td>    <td>", at)) != std::string::npos;
+           at = end + 13) {
+        row.push_back(cells.substr(at, end - at));
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+  FakePlatform platform_;
+  Config config_;
+};
+
+// The same week, whether the program ran through it or started afresh
+// every day, gives the same export, the same month file and the same page.
+TEST_F(HistoryStepTest, CraftedWeekGivesTheExactExportWithOrWithoutRestarts) {
+  for (bool restart : {false, true}) {
+    SCOPED_TRACE(restart ? "restarted each day" : "one run");
+    platform_.files.clear();
+    RunWeek(restart);
+    EXPECT_EQ(File(kExport), kWeekExport);
+    // The month file keeps the 5th, which lies before the window.
+    EXPECT_EQ(File(kMay).substr(0, File(kMay).find("2026-05-06")),
+              "Date\tFeature\tPeak In Use\tPeak Time\tIssued\tFull Use Steps\tProduct\r\n"
+              "2026-05-05\tACD\t1\t09:00:00\t10\t0\tAutoCAD\r\n");
+    EXPECT_NE(File(kMay).find("2026-05-08\tUNC\t0\t10:00:00\t\t0\tUncounted tool\r\n"),
+              std::string::npos);
+  }
+}
+
+TEST_F(HistoryStepTest, CraftedWeekGivesThePageFigures) {
+  RunWeek(false);
+  const std::vector<std::vector<std::string>> expected = {
+      // Feature, Product, Issued, today, 7 days, 30 days, window, full use days, unused
+      {"ACD", "AutoCAD", "17", "3", "15", "15", "15", "1", "2"},
+      {"INV", "Inventor, &quot;Pro&quot;", "4", "0", "4", "4", "4", "2", "0"},
+      {"UNC", "Uncounted tool", "", "", "0", "0", "0", "0", ""},
+  };
+  EXPECT_EQ(PageRows(), expected);
+  const std::string page = File(kPage);
+  EXPECT_NE(page.find("<p>Last 7 days: 2026-05-06 to 2026-05-12. "
+                      "Recorded: 2026-05-06 to 2026-05-12.</p>"),
+            std::string::npos);
+  EXPECT_EQ(page.find("<!DOCTYPE"), 0u);
+  EXPECT_NE(page.find("navigacijaaktiven\"> <a href=\"Quorin-History.htm\""), std::string::npos);
+  EXPECT_EQ(page.substr(page.size() - 18), "</body></html>\r\n\r\n");
+}
+
+// With 30 days the 5th joins the window: its peak counts for 30 days and
+// the window, not for 7 days.
+TEST_F(HistoryStepTest, LongerWindowReadsTheEarlierDaysBack) {
+  RunWeek(false);
+  config_.History = 30;
+  HistoryState state;
+  ASSERT_TRUE(RunStep(CraftedWeek().back(), state).ok());
+  EXPECT_NE(File(kExport).find("2026-05-05,ACD,AutoCAD,10,1,09:00:00,0\r\n"), std::string::npos);
+  EXPECT_NE(File(kPage).find("Recorded: 2026-05-05 to 2026-05-12."), std::string::npos);
+}
+
+// The logs fill the days the record lacks, and only those: the 8th keeps
+// its recorded figures, a log before the window's month and files that are
+// no log are left alone.
+TEST_F(HistoryStepTest, UsageLogsFillTheDaysWithoutRecord) {
+  RunWeek(false);
+  auto line = [](const char* time, const char* user, const char* code, const char* product) {
+    CheckoutRecord checkout;
+    checkout.UserName = user;
+    checkout.FeatureName = code;
+    checkout.Description = product;
+    return ReplaceAll(LogLine(checkout), "***", std::string(time) + "\t");
+  };
+  platform_.PutFile("C:\\Html\\z_Log_2026-05-10.log",
+                    line("09:15:00", "anna", "ACD", "AutoCAD") +
+                        line("09:15:00", "bob", "ACD", "AutoCAD") +
+                        line("09:20:00", "carl", "NEW", "New, tool"));
+  platform_.PutFile("C:\\Html\\z_Log_2026-05-08.log", line("07:00:00", "x", "ACD", "AutoCAD"));
+  platform_.PutFile("C:\\Html\\z_Log_2026-04-01.log", line("07:00:00", "x", "OLD", "Old"));
+  platform_.PutFile("C:\\Html\\z_Log_backup.log", line("07:00:00", "x", "BAK", "Backup"));
+  HistoryState restarted;
+  ASSERT_TRUE(RunStep(CraftedWeek().back(), restarted).ok());
+  const std::string csv = File(kExport);
+  EXPECT_NE(csv.find("2026-05-08,ACD,AutoCAD,15,15,10:00:00,2\r\n"
+                     "2026-05-08,INV"),
+            std::string::npos);
+  EXPECT_NE(csv.find("2026-05-10,ACD,AutoCAD,,2,09:15:00,\r\n"
+                     "2026-05-10,NEW,\"New, tool\",,1,09:20:00,\r\n"
+                     "2026-05-12,ACD"),
+            std::string::npos);
+  EXPECT_EQ(csv.find("OLD"), std::string::npos);
+  EXPECT_EQ(csv.find("BAK"), std::string::npos);
+  EXPECT_NE(File(kMay).find("2026-05-10\tNEW\t1\t09:20:00\t\t\tNew, tool\r\n"), std::string::npos);
+}
+
+// A year of logs shows as a year of history at the first step.
+TEST_F(HistoryStepTest, FirstStepFillsTheWholeWindowFromTheLogs) {
+  config_.History = 365;
+  DateTime day{2026, 5, 12};
+  for (int i = 0; i < 365; ++i) {
+    CheckoutRecord checkout;
+    checkout.FeatureName = "ACD";
+    checkout.Description = "AutoCAD";
+    platform_.PutFile("C:\\Html\\z_Log_" + FormatIsoDate(day) + ".log",
+                      ReplaceAll(LogLine(checkout), "***", "12:00:00\t"));
+    day = CivilFromDays(DaysFromCivil(day.year, day.month, day.day) - 1);
+  }
+  HistoryState state;
+  ASSERT_TRUE(RunStep({12, 13, 0, {}}, state).ok());
+  EXPECT_NE(File(kPage).find("Recorded: 2025-05-13 to 2026-05-12."), std::string::npos);
+  EXPECT_EQ(SplitLines(File(kExport)).size(), 366u);
+  EXPECT_TRUE(platform_.FileExists("C:\\Html\\Quorin-History-2025-05.txt"));
+}
+
+// A failed write fails the step, and the next step writes everything again.
+TEST_F(HistoryStepTest, FailedWriteFailsTheStepAndTheNextStepCatchesUp) {
+  HistoryState state;
+  platform_.fail_write = [](const std::string& path) { return Contains(path, ".csv"); };
+  EXPECT_FALSE(RunStep(CraftedWeek()[1], state).ok());
+  platform_.fail_write = nullptr;
+  ASSERT_TRUE(RunStep(CraftedWeek()[2], state).ok());
+  EXPECT_NE(File(kExport).find("2026-05-06,ACD,AutoCAD,15,13,12:00:00,0\r\n"), std::string::npos);
+}
+
+// Without a banner the other pages have no head; neither has this one.
+TEST_F(HistoryStepTest, PageWithoutBannerHasNoHead) {
+  HistoryState state;
+  platform_.now = DateTime{2026, 5, 12, 9, 0, 0};
+  ASSERT_TRUE(UpdateHistory(platform_, config_, UsageTables(), "", state).ok());
+  const std::string page = File(kPage);
+  EXPECT_EQ(page.find("<p>Last 7 days: 2026-05-06 to 2026-05-12. No day recorded yet.</p>"), 0u);
+  EXPECT_EQ(File(kExport), "Date,Feature,Product,Issued,Peak In Use,Peak Time,Full Use Steps\r\n");
+}
+
+}  // namespace
+}  // namespace quorin

@@ -1,0 +1,78 @@
+#ifndef QUORIN_HISTORY_USAGE_HISTORY_H_
+#define QUORIN_HISTORY_USAGE_HISTORY_H_
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "report/usage_tables.h"
+#include "text/calendar.h"
+
+namespace quorin {
+
+// One feature's figures on one day.
+struct DayFigures {
+  std::string Product;                   // the description the report gave it
+  int64_t PeakInUse = 0;                 // the most licences in use at one step
+  int32_t PeakTime = -1;                 // seconds after midnight it was first reached; -1 unknown
+  std::optional<int64_t> Issued;         // licences issued at that moment
+  std::optional<int64_t> FullUseSteps;   // steps in which every licence was taken
+};
+
+// A day's figures by feature code, sorted by bytes.
+using DayRecord = std::map<std::string, DayFigures, std::less<>>;
+
+// The recorded days by day number (days since 1970-01-01).
+using DayRecords = std::map<int64_t, DayRecord>;
+
+// One feature's totals in one report step: In Use and Issued summed over
+// the servers that serve it.
+struct StepFigures {
+  std::string Product;
+  int64_t InUse = 0;
+  std::optional<int64_t> Issued;  // empty when a server's Issued is no count
+};
+
+using StepRecord = std::map<std::string, StepFigures, std::less<>>;
+
+// The features of a report step by feature code. A feature served by several
+// servers counts once, with its In Use and Issued summed; an Issued that is
+// no count ("uncounted", empty) makes the sum unknown. "Bad Feature" records
+// are no feature and are left out.
+StepRecord SumStep(const UsageTables& tables);
+
+// Adds one report step at `now` to the day's figures: a higher In Use
+// becomes the day's peak with the time and the Issued of that moment, and
+// a step in which In Use reached a known, non-zero Issued counts as a full
+// use step. A day that had no live step yet (a day read from the usage log)
+// starts its full use count with this step, and takes its Issued from the
+// first step that holds its peak.
+void RecordStep(const StepRecord& step, const DateTime& now, DayRecords& days);
+
+// The count a report figure spells: digits alone, blanks around them
+// allowed. Empty for anything else ("uncounted", "", "12x").
+std::optional<int64_t> ReadCount(std::string_view text);
+
+// Reads "yyyy-mm-dd" as a day number; empty when it is no valid date.
+std::optional<int64_t> ReadIsoDay(std::string_view text);
+
+// "hh:mm:ss" of seconds after midnight; empty for -1.
+std::string FormatSeconds(int32_t seconds);
+
+// Seconds after midnight of a time of day "h:mm[:ss]"; -1 when it is none.
+int32_t ReadSeconds(std::string_view text);
+
+// Appends a count in decimal to `out`; nothing when it is unknown.
+void AppendCount(const std::optional<int64_t>& count, std::string& out);
+
+// The day number of a date.
+int64_t DayOf(const DateTime& when);
+
+// The first day of the month that `day` lies in.
+int64_t FirstOfMonth(int64_t day);
+
+}  // namespace quorin
+
+#endif  // QUORIN_HISTORY_USAGE_HISTORY_H_

@@ -1,0 +1,132 @@
+#include "history/usage_history.h"
+
+#include <gtest/gtest.h>
+
+namespace quorin {
+namespace {
+
+FeatureRecord Feature(const char* code, const char* product, const char* issued,
+                      const char* in_use) {
+  FeatureRecord feature;
+  feature.FeatureName = code;
+  feature.Description = product;
+  feature.Issued = issued;
+  feature.InUse = in_use;
+  return feature;
+}
+
+UsageTables Tables(std::initializer_list<FeatureRecord> features) {
+  UsageTables tables;
+  for (const FeatureRecord& feature : features) {
+    tables.Features.push_back(feature);
+    ++tables.FeatureCount;
+  }
+  return tables;
+}
+
+TEST(ReadCount, ReadsDigitsAloneAndNothingElse) {
+  struct Case {
+    const char* text;
+    std::optional<int64_t> count;
+  };
+  const Case kCases[] = {{"12", 12},     {" 7 ", 7},         {"0", 0},
+                         {"", {}},       {"uncounted", {}},  {"12x", {}},
+                         {"-3", {}},     {"1.5", {}},        {"1e3", {}},
+                         {"&H10", {}},   {"9999999999999999", {}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ReadCount(c.text), c.count);
+  }
+}
+
+TEST(ReadIsoDay, ReadsValidDatesOnly) {
+  EXPECT_EQ(ReadIsoDay("1970-01-02"), 1);
+  EXPECT_EQ(ReadIsoDay("2024-02-29"), DaysFromCivil(2024, 2, 29));
+  for (const char* text : {"2023-02-29", "2026-13-01", "2026-00-10", "2026-5-12", "20260512",
+                           "2026/05/12", "0099-01-01", ""}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(ReadIsoDay(text).has_value());
+  }
+}
+
+// A feature served by two servers counts once with both servers' figures;
+// an Issued that is no count makes the sum unknown, not zero.
+TEST(SumStep, SumsEachFeatureOverItsServers) {
+  UsageTables tables = Tables({Feature("ACD", "AutoCAD", "10", "4"),
+                               Feature("INV", "Inventor", "uncounted", ""),
+                               Feature("ACD", "AutoCAD", "5", "5"),
+                               Feature("RVT", "Revit", "3", "1"),
+                               Feature("RVT", "Revit", "uncounted", "2"),
+                               Feature("Bad Feature", "", "1", "1")});
+  StepRecord step = SumStep(tables);
+  ASSERT_EQ(step.size(), 3u);
+  EXPECT_EQ(step["ACD"].InUse, 9);
+  EXPECT_EQ(step["ACD"].Issued, 15);
+  EXPECT_EQ(step["ACD"].Product, "AutoCAD");
+  EXPECT_EQ(step["INV"].InUse, 0);
+  EXPECT_FALSE(step["INV"].Issued.has_value());
+  EXPECT_EQ(step["RVT"].InUse, 3);
+  EXPECT_FALSE(step["RVT"].Issued.has_value());
+}
+
+TEST(RecordStep, KeepsThePeakFirstReachedAndCountsFullUseSteps) {
+  struct Step {
+    int hour;
+    int64_t in_use;
+    std::optional<int64_t> issued;
+  };
+  // 11:00 only equals the peak of 10:00, so the peak time stays 10:00;
+  // 12:00 is full use again but below the peak; 13:00 has no count.
+  const Step kSteps[] = {{9, 2, 4}, {10, 4, 4}, {11, 4, 4}, {12, 3, 3}, {13, 1, {}}};
+  DayRecords days;
+  for (const Step& s : kSteps) {
+    StepRecord step;
+    step["ACD"] = StepFigures{"AutoCAD", s.in_use, s.issued};
+    RecordStep(step, DateTime{2026, 5, 12, s.hour, 0, 0}, days);
+  }
+  ASSERT_EQ(days.size(), 1u);
+  const DayFigures& figures = days[DaysFromCivil(2026, 5, 12)]["ACD"];
+  EXPECT_EQ(figures.PeakInUse, 4);
+  EXPECT_EQ(FormatSeconds(figures.PeakTime), "10:00:00");
+  EXPECT_EQ(figures.Issued, 4);
+  EXPECT_EQ(figures.FullUseSteps, 3);
+}
+
+// A zero Issued never counts as full use, and a first step of 0 in use is
+// still the day's peak (with its time).
+TEST(RecordStep, ZeroIssuedIsNoFullUseAndAStepWithoutFeaturesKeepsNoDay) {
+  DayRecords days;
+  RecordStep(StepRecord(), DateTime{2026, 5, 12, 9, 0, 0}, days);
+  EXPECT_TRUE(days.empty());
+  StepRecord step;
+  step["X"] = StepFigures{"X tool", 0, 0};
+  RecordStep(step, DateTime{2026, 5, 12, 9, 0, 5}, days);
+  const DayFigures& figures = days[DaysFromCivil(2026, 5, 12)]["X"];
+  EXPECT_EQ(figures.FullUseSteps, 0);
+  EXPECT_EQ(FormatSeconds(figures.PeakTime), "09:00:05");
+}
+
+TEST(RecordStep, ADayReadFromTheLogStartsCountingFullUseWithItsFirstStep) {
+  DayRecords days;
+  DayFigures from_log;
+  from_log.Product = "AutoCAD";
+  from_log.PeakInUse = 6;
+  from_log.PeakTime = 8 * 3600;
+  days[DaysFromCivil(2026, 5, 12)]["ACD"] = from_log;
+  StepRecord step;
+  step["ACD"] = StepFigures{"AutoCAD", 5, 5};
+  RecordStep(step, DateTime{2026, 5, 12, 9, 0, 0}, days);
+  const DayFigures& figures = days[DaysFromCivil(2026, 5, 12)]["ACD"];
+  EXPECT_EQ(figures.PeakInUse, 6);
+  EXPECT_EQ(FormatSeconds(figures.PeakTime), "08:00:00");
+  EXPECT_FALSE(figures.Issued.has_value());
+  EXPECT_EQ(figures.FullUseSteps, 1);
+  // A step that holds the log's peak tells its Issued; the time stays.
+  step["ACD"] = StepFigures{"AutoCAD", 6, 8};
+  RecordStep(step, DateTime{2026, 5, 12, 10, 0, 0}, days);
+  EXPECT_EQ(figures.Issued, 8);
+  EXPECT_EQ(FormatSeconds(figures.PeakTime), "08:00:00");
+}
+
+}  // namespace
+}  // namespace quorin

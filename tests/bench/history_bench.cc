@@ -1,0 +1,196 @@
+// The usage history's cost against its targets, on the real file system (a
+// fresh directory under the system's temporary directory):
+//   - one step of the history (record, month file, export and page) on a
+//     site of 300 features with 365 days recorded: under 10 ms;
+//   - the backfill of 365 daily usage logs of a 1,000-checkout site, once,
+//     at the first step: under 5 s.
+// Prints each figure with PASS or FAIL; exits non-zero when a target is
+// missed.
+//
+//   history_bench [REPETITIONS [step|backfill]]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "history/history_step.h"
+#include "history/month_file.h"
+#include "html/usage_log.h"
+#include "tests/bench/bench_site.h"
+#include "text/calendar.h"
+#include "text/text.h"
+
+namespace quorin {
+namespace bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFeatures = 300;
+constexpr int kDays = 365;
+constexpr int kCheckouts = 1000;
+constexpr int kLogFeatures = 200;
+// Snapshots in each day's usage log: the log gains one whenever the
+// checkouts change, about every half hour over a working day and night.
+constexpr int kSnapshotsPerDay = 48;
+constexpr double kStepTargetMs = 10;
+constexpr double kBackfillTargetS = 5;
+constexpr char kBanner[] = "Flexible License Manager status on Tue 5/12/2026 10:29";
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string Code(int feature) { return "F" + std::to_string(10000 + feature) + "_2026_0F"; }
+std::string Product(int feature) {
+  return "Autodesk Product " + std::to_string(feature % 97) + ", edition " +
+         std::to_string(feature);
+}
+
+// A year of figures before today for every feature, as month files.
+void PutYear(Platform& platform, const Config& config) {
+  DayRecords days;
+  const int64_t today = DayOf(platform.Now());
+  for (int64_t day = today - kDays + 1; day < today; ++day) {
+    for (int f = 0; f < kFeatures; ++f) {
+      DayFigures& figures = days[day][Code(f)];
+      figures.Product = Product(f);
+      figures.PeakInUse = (day * 7 + f * 13) % 40;
+      figures.PeakTime = static_cast<int32_t>((day + f) % 86400);
+      figures.Issued = 30 + f % 10;
+      figures.FullUseSteps = figures.PeakInUse >= *figures.Issued ? 3 : 0;
+    }
+  }
+  for (int64_t month = FirstOfMonth(today - kDays); month <= today;
+       month = FirstOfMonth(month + 31)) {
+    platform.WriteFile(config.HtmlPath + MonthFileName(month), MonthFileText(days, month));
+  }
+}
+
+// A step of the site: today's figures lie within the year's, as they do on
+// a site whose licences are used as through the year.
+UsageTables StepTables(int step) {
+  UsageTables tables;
+  for (int f = 0; f < kFeatures; ++f) {
+    FeatureRecord feature;
+    feature.FeatureName = Code(f);
+    feature.Description = Product(f);
+    feature.Issued = std::to_string(30 + f % 10);
+    feature.InUse = std::to_string((step * 3 + f) % 40);
+    tables.Features.push_back(feature);
+    ++tables.FeatureCount;
+  }
+  return tables;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+bool Verdict(double figure, double target, const char* unit, const std::string& what) {
+  const bool pass = figure < target;
+  std::cout << "  " << (pass ? "PASS " : "FAIL ") << what << " under " << target << " " << unit
+            << "\n";
+  return pass;
+}
+
+bool StepBench(int repetitions) {
+  std::unique_ptr<Platform> platform = CreatePlatform();
+  BenchSite site(*platform, "history-step");
+  Config config = site.config();
+  config.History = kDays;
+  PutYear(*platform, config);
+  HistoryState state;
+  Status status = UpdateHistory(*platform, config, StepTables(0), kBanner, state);
+  std::vector<double> ms;
+  for (int i = 1; i <= repetitions && status.ok(); ++i) {
+    const UsageTables tables = StepTables(i);
+    const Clock::time_point start = Clock::now();
+    status = UpdateHistory(*platform, config, tables, kBanner, state);
+    ms.push_back(MsSince(start));
+  }
+  if (!status.ok()) {
+    std::cout << "  FAIL the step failed: " << status.message() << "\n";
+    return false;
+  }
+  std::cout << "  one step, " << kFeatures << " features x " << kDays << " days: "
+            << Median(ms) << " ms (median of " << repetitions << "); page "
+            << FileBytes(config.HtmlPath + "Quorin-History.htm") / 1024 << " KB, export "
+            << FileBytes(config.HtmlPath + "Quorin-History.csv") / 1024 << " KB\n";
+  return Verdict(Median(ms), kStepTargetMs, "ms", "page + export + record");
+}
+
+// One day's log: snapshots of 1,000 checkouts over 200 features.
+std::string DayLog(int day) {
+  std::string log = "Time\tName\tHost\tDisp\tVers\tServ\tPort\tHand\tStrt\tLing\tFeat\tDesc\r\n";
+  CheckoutRecord checkout;
+  checkout.Version = "v2026.0";
+  checkout.ServerHost = "licsrv01";
+  checkout.ServerPort = "27000";
+  checkout.Linger = "/";
+  for (int s = 0; s < kSnapshotsPerDay; ++s) {
+    const std::string time = FormatClock(DateTime{2026, 1, 1, s / 2, (s % 2) * 30, 0});
+    std::string snapshot;
+    for (int c = 0; c < kCheckouts - (s * 7 + day) % 50; ++c) {
+      checkout.UserName = "user" + std::to_string(c);
+      checkout.UserHost = checkout.Display = "pc" + std::to_string(c);
+      checkout.Handle = std::to_string(100 + c);
+      checkout.StartTime = "Tue 5/12 8:01";
+      const int feature = (c * 31 + s) % kLogFeatures;
+      checkout.FeatureName = Code(feature);
+      checkout.Description = Product(feature);
+      AppendLogLine(checkout, snapshot);
+    }
+    log += ReplaceAll(snapshot, "***", time + "\t");
+  }
+  return log;
+}
+
+bool BackfillBench() {
+  std::unique_ptr<Platform> platform = CreatePlatform();
+  BenchSite site(*platform, "history-backfill");
+  Config config = site.config();
+  config.History = kDays;
+  const int64_t today = DayOf(platform->Now());
+  size_t bytes = 0;
+  for (int i = 0; i < kDays; ++i) {
+    const std::string log = DayLog(i);
+    bytes += log.size();
+    Status written = platform->WriteFile(
+        config.HtmlPath + "z_Log_" + FormatIsoDate(CivilFromDays(today - i)) + ".log", log);
+    if (!written.ok()) {
+      std::cout << "  FAIL cannot lay out the logs: " << written.message() << "\n";
+      return false;
+    }
+  }
+  HistoryState state;
+  const Clock::time_point start = Clock::now();
+  Status status = UpdateHistory(*platform, config, StepTables(0), kBanner, state);
+  const double seconds = MsSince(start) / 1000;
+  if (!status.ok() || state.days.size() != static_cast<size_t>(kDays)) {
+    std::cout << "  FAIL the backfill filled " << state.days.size() << " days, not " << kDays
+              << " " << status.message() << "\n";
+    return false;
+  }
+  std::cout << "  backfill of " << kDays << " logs (" << kSnapshotsPerDay << " snapshots of up to "
+            << kCheckouts << " checkouts a day, " << bytes / (1 << 20) << " MB): " << seconds
+            << " s (" << bytes / (1 << 20) / seconds << " MB/s)\n";
+  return Verdict(seconds, kBackfillTargetS, "s", "backfill of a year of logs");
+}
+
+}  // namespace
+}  // namespace bench
+}  // namespace quorin
+
+int main(int argc, char** argv) {
+  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+  const std::string only = argc > 2 ? argv[2] : "";
+  bool pass = only == "backfill" || quorin::bench::StepBench(repetitions);
+  pass = (only == "step" || quorin::bench::BackfillBench()) && pass;
+  return pass ? 0 : 1;
+}
