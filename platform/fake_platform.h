@@ -96,6 +96,8 @@ class FakePlatform : public Platform {
   uint32_t SetTimer(int32_t interval_ms, std::function<void()> callback) override;
   void KillTimer(uint32_t id) override { timers.erase(id); }
   DateTime Now() override { return now; }
+  // The fake's local time is UTC.
+  int64_t UnixTime() override { return ToSerialSeconds(now); }
   std::string ShortDate(const DateTime& when) const override;
   std::string LongTime(const DateTime& when) const override;
   std::optional<std::string> ReadFile(const std::string& path) override;

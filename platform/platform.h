@@ -78,6 +78,8 @@ class Platform : public DateFormatter {
   // ---- The clock and the locale (DateFormatter gives the formats) ----
 
   virtual DateTime Now() = 0;
+  // Seconds since 1970-01-01 00:00:00 UTC, whatever the local time zone.
+  virtual int64_t UnixTime() = 0;
 
   // ---- Files ----
 

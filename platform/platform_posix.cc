@@ -231,6 +231,8 @@ class PosixPlatform : public Platform {
     return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
   }
 
+  int64_t UnixTime() override { return static_cast<int64_t>(std::time(nullptr)); }
+
   std::string ShortDate(const DateTime& when) const override {
     return Format(when, iso_locale_ ? "%Y-%m-%d" : nl_langinfo(D_FMT));
   }
