@@ -9,6 +9,7 @@ packages=(
   cmake make g++ googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine64 chromium clang libclang-rt-14-dev
+  prometheus prometheus-node-exporter curl
 )
 
 missing=()
