@@ -80,6 +80,14 @@ void AppendEscapedByte(char c, std::string& out) {
   }
 }
 
+// Nearly every name is plain ASCII with nothing to escape: it goes in whole.
+bool IsPlain(std::string_view value) {
+  for (char c : value) {
+    if (c == '\\' || c == '"' || c == '\n' || static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 void AppendFromWindows1252(std::string_view value, std::string& out) {
   for (char c : value) {
     const unsigned char byte = static_cast<unsigned char>(c);
@@ -100,7 +108,9 @@ void AppendGaugeHead(std::string_view name, std::string_view help, std::string& 
 
 void AppendLabelValue(std::string_view value, std::string& out) {
   out += '"';
-  if (IsUtf8(value)) {
+  if (IsPlain(value)) {
+    out.append(value);
+  } else if (IsUtf8(value)) {
     for (char c : value) AppendEscapedByte(c, out);
   } else {
     AppendFromWindows1252(value, out);

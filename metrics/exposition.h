@@ -38,7 +38,11 @@ void AppendLabels(std::initializer_list<Label> labels, std::string& out);
 class GaugeFamily {
  public:
   enum class Repeats { kAdd, kHighest };
-  explicit GaugeFamily(Repeats repeats) : repeats_(repeats) {}
+  // `expected`: about how many samples will come, so that room is made once.
+  explicit GaugeFamily(Repeats repeats, size_t expected = 0) : repeats_(repeats) {
+    values_.reserve(expected);
+    order_.reserve(expected);
+  }
 
   // Adds a sample of `labels` (as AppendLabels writes them) and `value`.
   void Add(std::initializer_list<Label> labels, double value);

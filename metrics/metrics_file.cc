@@ -45,9 +45,10 @@ void AppendServers(const UsageTables& tables, std::string& out) {
 // The reserved count goes with the in-use count: both come from a feature
 // line read whole.
 void AppendFeatures(const UsageTables& tables, std::string& out) {
-  GaugeFamily issued(Repeats::kAdd);
-  GaugeFamily in_use(Repeats::kAdd);
-  GaugeFamily reserved(Repeats::kAdd);
+  const size_t features = tables.Features.size();
+  GaugeFamily issued(Repeats::kAdd, features);
+  GaugeFamily in_use(Repeats::kAdd, features);
+  GaugeFamily reserved(Repeats::kAdd, features);
   for (size_t i = 1; i < tables.Features.size(); ++i) {
     const FeatureRecord& f = tables.Features[i];
     const std::initializer_list<Label> labels = {
@@ -63,7 +64,7 @@ void AppendFeatures(const UsageTables& tables, std::string& out) {
 }
 
 void AppendCheckouts(const UsageTables& tables, std::string& out) {
-  GaugeFamily checkouts(Repeats::kAdd);
+  GaugeFamily checkouts(Repeats::kAdd, tables.Checkouts.size());
   for (size_t i = 1; i < tables.Checkouts.size(); ++i) {
     const CheckoutRecord& c = tables.Checkouts[i];
     checkouts.Add({{"server", c.FeatureServer}, {"feature", c.FeatureName}, {"user", c.UserName},
@@ -93,6 +94,7 @@ void AppendVaultFigures(std::optional<size_t> held, std::string& figures) {
 
 std::string MetricsText(bool completed, int64_t last_success, std::string_view figures) {
   std::string text;
+  text.reserve(figures.size() + 512);
   AppendGaugeHead("quorin_report_success", "1 when the last report step completed, else 0.",
                   text);
   text += completed ? "quorin_report_success 1\n" : "quorin_report_success 0\n";

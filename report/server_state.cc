@@ -40,11 +40,35 @@ std::optional<NamedState> SplitNamedState(std::string_view line) {
   return NamedState{name, state};
 }
 
-bool Lists(const ServerRecord& server, std::string_view host) {
-  for (const ServerMember& member : ServerMembers(server)) {
-    if (EqualsNoCase(member.Host, host)) return true;
+// Calls `visit` with each host of the record, as ServerMembers lists them,
+// without a list: the state lines look the hosts up often.
+template <typename Visit>
+void VisitMembers(const ServerRecord& server, Visit&& visit) {
+  const std::string_view hosts = server.HostName;
+  size_t start = 0;
+  for (size_t comma = hosts.find(','); start <= hosts.size(); comma = hosts.find(',', start)) {
+    const std::string_view piece = hosts.substr(start, comma - start);
+    if (start == 0) {
+      visit(ServerMember{piece, server.Port});
+    } else {
+      // "27000@B": a further host with its port; a piece without "@" is a
+      // host whose port the report does not give.
+      const size_t at = piece.find('@');
+      const bool has_port = at != std::string_view::npos;
+      visit(has_port ? ServerMember{piece.substr(at + 1), piece.substr(0, at)}
+                     : ServerMember{piece, ""});
+    }
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
   }
-  return false;
+}
+
+bool Lists(const ServerRecord& server, std::string_view host) {
+  bool found = false;
+  VisitMembers(server, [&](const ServerMember& member) {
+    found = found || EqualsNoCase(member.Host, host);
+  });
+  return found;
 }
 
 // The record that lists `host`: the current one first, since a server's
@@ -69,20 +93,8 @@ void AddMemberState(const NamedState& line, ServerRecord& server) {
 }  // namespace
 
 std::vector<ServerMember> ServerMembers(const ServerRecord& server) {
-  const std::string_view hosts = server.HostName;
   std::vector<ServerMember> members;
-  size_t start = 0;
-  for (size_t comma = hosts.find(','); start <= hosts.size(); comma = hosts.find(',', start)) {
-    const std::string_view piece = hosts.substr(start, comma - start);
-    const size_t at = members.empty() ? std::string_view::npos : piece.find('@');
-    if (at == std::string_view::npos) {
-      members.push_back({piece, members.empty() ? std::string_view(server.Port) : ""});
-    } else {
-      members.push_back({piece.substr(at + 1), piece.substr(0, at)});
-    }
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
+  VisitMembers(server, [&](const ServerMember& member) { members.push_back(member); });
   return members;
 }
 
