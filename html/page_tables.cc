@@ -63,8 +63,11 @@ std::string ReservedCount(const FeatureRecord& feature) {
 }
 
 void AppendServerRow(const ServerRecord& s, bool show_state, std::string& page) {
-  if (!show_state) return AppendRow({{s.HostName}, {s.Port}, {s.LicenseFile}}, page);
-  AppendRow({{s.HostName}, {s.Port}, {s.LicenseFile}, {ServerStateText(s)}}, page);
+  if (show_state) {
+    AppendRow({{s.HostName}, {s.Port}, {s.LicenseFile}, {ServerStateText(s)}}, page);
+  } else {
+    AppendRow({{s.HostName}, {s.Port}, {s.LicenseFile}}, page);
+  }
 }
 
 void AppendProductRow(const FeatureRecord& f, std::string& page) {
