@@ -15,6 +15,7 @@
 #include "report/feature_lines.h"
 #include "report/feature_table.h"
 #include "report/server_lines.h"
+#include "report/server_state.h"
 #include "text/calendar.h"
 #include "text/text.h"
 
@@ -99,7 +100,8 @@ Status RouteLicenseLine(std::string_view line, ReadContext& context) {
 
 // Hands one report line to every parser whose text it holds, in a fixed
 // order; a line may go to several. One search for "License" rules out the
-// banner and server lines for the thousands of other lines.
+// banner and server lines for the thousands of other lines. A line that is
+// no checkout line may be a state line, which its shape tells.
 Status RouteLine(std::string_view line, ReadContext& context) {
   UsageTables& tables = context.tables;
   if (Contains(line, "License")) {
@@ -112,6 +114,8 @@ Status RouteLine(std::string_view line, ReadContext& context) {
   }
   if (Contains(line, "RESERVATION")) ParseReservationLine(line, tables);
   if (Contains(line, ", start ")) return ReadCheckoutLine(line, context);
+  // The checkout lines, nearly all of a report, never hold a state line.
+  ParseStateLine(line, tables);
   return Status::Ok();
 }
 
@@ -220,11 +224,23 @@ Status Prepare(Platform& platform, const Config& config, UsageTables& tables) {
   return Status::Ok();
 }
 
+// The Vault table takes over the checkouts table, so the metrics take the
+// report's figures just before it.
+void AddVaultTable(Platform& platform, Config& config, ReportState& state, std::string& page) {
+  const bool metrics = !config.MetricsFile.empty();
+  const bool vault_server_set = !config.VaultServer.empty();
+  if (metrics) AppendReportFigures(state.tables, state.metrics.figures);
+  page += VaultTable(platform, config, state.vault, state.tables);
+  if (metrics && vault_server_set) {
+    AppendVaultFigures(VaultLicencesHeld(state.tables), state.metrics.figures);
+  }
+}
+
 // The tables and the usage log, after the report was read. The pages
 // already hold their heads.
 void BuildTables(Platform& platform, Config& config, ReportState& state, PageTexts& pages) {
   UsageTables& tables = state.tables;
-  AppendServersTable(tables, pages[0]);
+  AppendServersTable(tables, pages[0], config.ServerState > 0);
   SortFromOne(tables.Features, &FeatureRecord::Description);
   AppendProductsTable(tables, pages[1]);
   SortFromOne(tables.Checkouts, &CheckoutRecord::UserName);
@@ -236,7 +252,7 @@ void BuildTables(Platform& platform, Config& config, ReportState& state, PageTex
   if (!status.ok()) platform.LogProblem("usage log not written, kept for the next cycle: " +
                                         status.message());
   pages[2] += TableClose();
-  pages[3] += VaultTable(platform, config, state.vault, tables);
+  AddVaultTable(platform, config, state, pages[3]);
 }
 
 // Each page is replaced whole, so a browser never loads half a page.
@@ -255,9 +271,8 @@ Status WritePages(Platform& platform, const Config& config, PageTexts& pages) {
   return Status::Ok();
 }
 
-}  // namespace
-
-Status ProcessReport(Platform& platform, Config& config, ReportState& state) {
+// Everything but the metrics file.
+Status RunReportStep(Platform& platform, Config& config, ReportState& state) {
   Status status = Prepare(platform, config, state.tables);
   if (!status.ok()) return status;
   if (config.Sound > 0) platform.Beep();
@@ -272,6 +287,16 @@ Status ProcessReport(Platform& platform, Config& config, ReportState& state) {
   status = WritePages(platform, config, pages);
   if (!status.ok() || config.History <= 0) return status;
   return UpdateHistory(platform, config, state.tables, context.banner, state.history);
+}
+
+}  // namespace
+
+Status ProcessReport(Platform& platform, Config& config, ReportState& state) {
+  state.metrics.figures.clear();
+  Status status = RunReportStep(platform, config, state);
+  if (config.MetricsFile.empty()) return status;
+  Status written = WriteMetricsFile(platform, config.MetricsFile, status.ok(), state.metrics);
+  return status.ok() ? written : status;
 }
 
 }  // namespace quorin

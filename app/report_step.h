@@ -7,6 +7,7 @@
 #include "config/config.h"
 #include "history/history_step.h"
 #include "html/usage_log.h"
+#include "metrics/metrics_file.h"
 #include "platform/platform.h"
 #include "platform/status.h"
 #include "report/usage_tables.h"
@@ -24,12 +25,15 @@ struct ReportState {
   // USERS, VAULT. Kept so that each step builds its pages in buffers grown
   // already, instead of growing megabytes of new ones.
   std::array<std::string, 4> pages;
+  MetricsState metrics;
 };
 
 // One report step: reads the status report into the usage tables and writes
 // the four pages and the usage log. The pages are written only at the very
 // end, so a step that fails leaves the previous pages in place. With
-// "History:" above 0 the usage history follows the pages.
+// "History:" above 0 the usage history follows the pages. With a metrics
+// file set, the step then writes it, completed or not; a step that
+// completed but cannot write the file fails.
 Status ProcessReport(Platform& platform, Config& config, ReportState& state);
 
 }  // namespace quorin

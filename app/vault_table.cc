@@ -35,4 +35,19 @@ std::string VaultTable(Platform& platform, Config& config, VaultState& vault,
   return VaultTableText(tables);
 }
 
+std::optional<size_t> VaultLicencesHeld(const UsageTables& tables) {
+  size_t held = 0;
+  bool nobody = false;
+  for (size_t i = 1; i < tables.Checkouts.size(); ++i) {
+    const CheckoutRecord& row = tables.Checkouts[i];
+    if (row.Linger != kVaultPlaceholderField) {
+      ++held;
+    } else if (row.UserName == kNoVaultUsersLogged) {
+      nobody = true;
+    }
+  }
+  if (held == 0 && !nobody) return std::nullopt;
+  return held;
+}
+
 }  // namespace quorin

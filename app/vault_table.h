@@ -1,6 +1,7 @@
 #ifndef QUORIN_APP_VAULT_TABLE_H_
 #define QUORIN_APP_VAULT_TABLE_H_
 
+#include <optional>
 #include <string>
 
 #include "config/config.h"
@@ -16,6 +17,12 @@ namespace quorin {
 // counting the licence checkouts.
 std::string VaultTable(Platform& platform, Config& config, VaultState& vault,
                        UsageTables& tables);
+
+// The number of licences on the Vault table that VaultTable left in
+// `tables.Checkouts`: 0 when its one row says nobody holds one, empty when
+// its row is another placeholder (no Vault server reached, its log not
+// read).
+std::optional<size_t> VaultLicencesHeld(const UsageTables& tables);
 
 }  // namespace quorin
 

@@ -97,6 +97,36 @@ TEST_F(VaultTableTest, HoldersAreRowsInListOrderAndRefillTheCheckouts) {
   EXPECT_EQ(akim.Display, "");
 }
 
+TEST_F(VaultTableTest, LicencesHeldCountOnlyRealEntries) {
+  struct Case {
+    const char* name;
+    const char* server;
+    const char* log;  // nullptr: no log today
+    std::optional<size_t> held;
+  } cases[] = {
+      {"no server", "", nullptr, std::nullopt},
+      {"no log", "vault01", nullptr, std::nullopt},
+      {"a line that fails to parse", "vault01", "2026-05-12 08:01:15 Acquired (username=x\r\n",
+       std::nullopt},
+      {"nobody holds a licence", "vault01", "", 0},
+      {"two held, one released", "vault01",
+       "2026-05-12 08:01:15 Acquired (username=a) (license=VLT-1) (userid=1) (host=1)\r\n"
+       "2026-05-12 08:01:16 Acquired (username=b) (license=VLT-2) (userid=2) (host=1)\r\n"
+       "2026-05-12 08:01:17 Acquired (username=c) (license=VLT-3) (userid=3) (host=1)\r\n"
+       "2026-05-12 09:00:00 Releasing (username=b) (license=vlt-2) (userid=2) (host=1)\r\n",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config.VaultServer = c.server;
+    platform.files.erase(kTodaysLog);
+    if (c.log != nullptr) platform.PutFile(kTodaysLog, c.log);
+    vault = VaultState();
+    Table();
+    EXPECT_EQ(VaultLicencesHeld(tables), c.held);
+  }
+}
+
 TEST_F(VaultTableTest, ValuesAreEscapedAndKeepTheirHashesAndBars) {
   platform.PutFile(kTodaysLog,
                    "<i> a|b Acquired (username=<b>j#s|m</b>) (license=L#1|\"x\") (userid=4&2) "

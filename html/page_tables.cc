@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "html/package_rows.h"
+#include "html/server_state_cell.h"
 #include "html/usage_log.h"
 #include "text/text.h"
 
@@ -15,6 +16,9 @@ constexpr char kServersHeader[] =
     "    <th>Name</td>"
     "    <th>Port</td>"
     "    <th>Lic File</td>";
+
+// The fourth Servers header cell, on a page that shows each server's state.
+constexpr char kStateHeader[] = "    <th>State</td>";
 
 constexpr char kProductsHeader[] =
     "    <th>Feature</td>"
@@ -57,8 +61,12 @@ std::string PlainDecimal(double value) {
 // lines.
 std::string ReservedCount(const FeatureRecord& feature) { return PlainDecimal(feature.Reserved); }
 
-void AppendServerRow(const ServerRecord& s, std::string& page) {
-  AppendRow({{s.HostName}, {s.Port}, {s.LicenseFile}}, page);
+void AppendServerRow(const ServerRecord& s, bool show_state, std::string& page) {
+  if (show_state) {
+    AppendRow({{s.HostName}, {s.Port}, {s.LicenseFile}, {ServerStateText(s)}}, page);
+  } else {
+    AppendRow({{s.HostName}, {s.Port}, {s.LicenseFile}}, page);
+  }
 }
 
 void AppendProductRow(const FeatureRecord& f, std::string& page) {
@@ -94,15 +102,17 @@ std::string TableOpen(const std::string& header_cells) {
 
 std::string TableClose() { return std::string("</table><BR>") + kCrLf; }
 
-void AppendServersTable(const UsageTables& tables, std::string& page) {
-  page += TableOpen(kServersHeader);
-  for (size_t i = 1; i < tables.Servers.size(); ++i) AppendServerRow(tables.Servers[i], page);
+void AppendServersTable(const UsageTables& tables, std::string& page, bool show_state) {
+  page += TableOpen(show_state ? std::string(kServersHeader) + kStateHeader : kServersHeader);
+  for (size_t i = 1; i < tables.Servers.size(); ++i) {
+    AppendServerRow(tables.Servers[i], show_state, page);
+  }
   page += TableClose();
 }
 
-std::string ServersTable(const UsageTables& tables) {
+std::string ServersTable(const UsageTables& tables, bool show_state) {
   std::string table;
-  AppendServersTable(tables, table);
+  AppendServersTable(tables, table, show_state);
   return table;
 }
 

@@ -13,9 +13,10 @@ namespace quorin {
 // that a page of thousands of rows is built in one string; the forms that
 // return a text give the same bytes on their own.
 
-// The Servers table on one line, ending in CR LF.
-void AppendServersTable(const UsageTables& tables, std::string& page);
-std::string ServersTable(const UsageTables& tables);
+// The Servers table on one line, ending in CR LF. With `show_state` it has
+// a fourth column, State, with each server's ServerStateText.
+void AppendServersTable(const UsageTables& tables, std::string& page, bool show_state = false);
+std::string ServersTable(const UsageTables& tables, bool show_state = false);
 
 // The Products table on one line, ending in CR LF (features sorted already).
 void AppendProductsTable(const UsageTables& tables, std::string& page);

@@ -101,6 +101,8 @@ class FakePlatform : public Platform {
   void KillTimer(uint32_t id) override { timers.erase(id); }
   DateTime Now() override { return now; }
   int64_t MonotonicMs() override { return clock_ms; }
+  // The fake's local time is UTC.
+  int64_t UnixTime() override { return ToSerialSeconds(now); }
   std::string ShortDate(const DateTime& when) const override;
   std::string LongTime(const DateTime& when) const override;
   std::optional<std::string> ReadFile(const std::string& path) override;

@@ -90,6 +90,8 @@ class Platform : public DateFormatter {
   // Milliseconds on a clock that only runs forward (not the calendar, which
   // a clock change or daylight saving may move), from an arbitrary start.
   virtual int64_t MonotonicMs() = 0;
+  // Seconds since 1970-01-01 00:00:00 UTC, whatever the local time zone.
+  virtual int64_t UnixTime() = 0;
 
   // ---- Files ----
 

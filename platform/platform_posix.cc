@@ -293,6 +293,7 @@ class PosixPlatform : public Platform {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
         .count();
   }
+  int64_t UnixTime() override { return static_cast<int64_t>(std::time(nullptr)); }
 
   std::string ShortDate(const DateTime& when) const override {
     return Format(when, iso_locale_ ? "%Y-%m-%d" : nl_langinfo(D_FMT));

@@ -428,6 +428,19 @@ TEST_P(PlatformContract, NowIsAPlausibleLocalTime) {
   EXPECT_LE(now.second, 59);
 }
 
+// The local time and the Unix time differ by the zone's offset: whole
+// quarter hours, at most 14 hours either way (two calls may straddle a
+// second).
+TEST_P(PlatformContract, UnixTimeIsNowWithoutTheZoneOffset) {
+  const int64_t local = ToSerialSeconds(platform().Now());
+  const int64_t unix_time = platform().UnixTime();
+  const int64_t offset = local - unix_time;
+  const int64_t quarters = (offset + (offset >= 0 ? 450 : -450)) / 900;
+  EXPECT_LE(std::abs(offset - quarters * 900), 2) << offset;
+  EXPECT_LE(std::abs(quarters), 14 * 4) << offset;
+  EXPECT_GT(unix_time, 1704067200) << "before 2024";
+}
+
 TEST_P(PlatformContract, ShortDateAndLongTimeShowTheirParts) {
   DateTime when{2026, 5, 12, 10, 30, 45};
   std::string date = platform().ShortDate(when);

@@ -322,6 +322,7 @@ class Win32Platform : public Platform {
 
   DateTime Now() override;
   int64_t MonotonicMs() override { return static_cast<int64_t>(GetTickCount64()); }
+  int64_t UnixTime() override;
   std::string ShortDate(const DateTime& when) const override;
   std::string LongTime(const DateTime& when) const override;
 
@@ -488,6 +489,16 @@ DateTime Win32Platform::Now() {
   SYSTEMTIME t;
   GetLocalTime(&t);
   return DateTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+// FILETIME counts 100 ns intervals since 1601-01-01 UTC.
+int64_t Win32Platform::UnixTime() {
+  constexpr int64_t kTicksPerSecond = 10000000;
+  constexpr int64_t kTicksFrom1601To1970 = 116444736000000000;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const int64_t ticks = static_cast<int64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime;
+  return (ticks - kTicksFrom1601To1970) / kTicksPerSecond;
 }
 
 std::string Win32Platform::ShortDate(const DateTime& when) const {

@@ -230,6 +230,7 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   const FeatureRecord& feature = tables.CurrentFeature();
   record.FeatureName = feature.FeatureName;
   record.Description = feature.Description;
+  record.FeatureServer = feature.ServerName;
   const std::optional<DateTime> start = ReadStart(tokens, now);
   if (!start) return Fail("without a readable start date and time", line);
   record.StartTime = StartText(*start, formats);

@@ -9,12 +9,35 @@
 
 namespace quorin {
 
+// What one member of a licence server says of itself: "host1: license
+// server UP (MASTER) v11.18.2" gives Host "host1" and State "UP (MASTER)
+// v11.18.2"; "host3: Cannot connect to license server system. (...)" keeps
+// the whole text after the host.
+struct MemberState {
+  std::string Host;   // as the line writes it
+  std::string State;
+};
+
+// What one vendor daemon of a server says: "adskflex: UP v11.18.2".
+struct VendorState {
+  std::string Vendor;  // "adskflex"
+  std::string State;   // "UP v11.18.2", or why it is down
+};
+
 // One licence server of the report.
 struct ServerRecord {
   std::string HostName;     // upper case; "???" when its lines do not agree
   std::string Port;         // "000" whenever HostName is "???"
   std::string LicenseFile;
   std::string Spare;        // never set, never shown
+  // The state lines tied to this server, in report order. A redundant
+  // server's members each have their own line. (Initialised here, so that a
+  // record written as its first four texts is still complete.)
+  std::vector<MemberState> MemberStates{};
+  // "lmgrd is not running: ..." or "Error getting status: ...", the lines
+  // as the report writes them, joined by "; " when there are several.
+  std::string StatusError{};
+  std::vector<VendorState> VendorStates{};
 };
 
 // One feature ("Users of" line) with its licence counts.
@@ -42,6 +65,7 @@ struct CheckoutRecord {
   std::string Linger;
   std::string FeatureName;  // copied from the feature read last
   std::string Description;  // copied from the feature read last
+  std::string FeatureServer{};  // the ServerName of the feature read last
 };
 
 // What one report says. Index 0 of each table is an empty placeholder that

@@ -10,6 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine64 chromium clang libclang-rt-14-dev
   procps
+  prometheus prometheus-node-exporter curl
 )
 
 missing=()

@@ -20,7 +20,8 @@ constexpr size_t kLastReadablePosition = 32767;
 
 // A row that stands for no licence: `user` and "----" in the other fields.
 VaultEntry Placeholder(const std::string& user) {
-  return VaultEntry{user, "----", "----", "----", "----", "----"};
+  const std::string field = kVaultPlaceholderField;
+  return VaultEntry{user, field, field, field, field, field};
 }
 
 std::vector<VaultEntry>::iterator FindLicense(std::vector<VaultEntry>& held,
@@ -122,12 +123,12 @@ std::vector<VaultEntry> ReadVaultUsers(Platform& platform, Config& config, Vault
   if (config.VaultStore.empty()) config.VaultStore = kDefaultVaultStore;
   if (!VaultServerReachable(platform, config)) {
     config.VaultServer = kNoVaultServer;
-    return {Placeholder("----")};
+    return {Placeholder(kVaultPlaceholderField)};
   }
   std::optional<std::vector<VaultEntry>> held =
       ReplayVaultLog(platform, TodaysLogPath(platform, config), state);
   if (!held) return {Placeholder("No Vault Data file")};
-  if (held->empty()) return {Placeholder("No Vault Users Logged")};
+  if (held->empty()) return {Placeholder(kNoVaultUsersLogged)};
   return *held;
 }
 

@@ -53,6 +53,11 @@ struct VaultState {
   VaultLogProgress progress;
 };
 
+// The fields of a placeholder entry other than its User, and the User of
+// the one that says nobody holds a licence today.
+inline constexpr char kVaultPlaceholderField[] = "----";
+inline constexpr char kNoVaultUsersLogged[] = "No Vault Users Logged";
+
 // Today's Vault licence holders, replayed from the Vault server's activity
 // log "AVFS-log-yyyymmdd.txt" (or, when that is missing, "vlog-yyyymmdd.txt")
 // in the folder "\\" + VaultServer + "\" + VaultStore; or one placeholder

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -52,14 +53,22 @@ const std::string& Report(int checkouts, int features) {
 
 // One step as a cycle in which the checkouts changed: the usage log gets a
 // snapshot every time (into a fresh file, so the disk does not fill).
-Status TimedStep(const StepFunction& step, Platform& platform, const BenchSite& site,
-                 ReportState& report, benchmark::State& state) {
+Status StepTime(const StepFunction& step, Platform& platform, const BenchSite& site,
+                ReportState& report, double& seconds) {
   site.RemoveLog();
   report.log.LastLogText.clear();
   Config config = site.config();
   const Clock::time_point start = Clock::now();
   Status status = step(platform, config, report);
-  state.SetIterationTime(SecondsSince(start));
+  seconds = SecondsSince(start);
+  return status;
+}
+
+Status TimedStep(const StepFunction& step, Platform& platform, const BenchSite& site,
+                 ReportState& report, benchmark::State& state) {
+  double seconds = 0;
+  Status status = StepTime(step, platform, site, report, seconds);
+  state.SetIterationTime(seconds);
   return status;
 }
 
@@ -186,6 +195,42 @@ void TimeVaultCycle(benchmark::State& state) {
   state.counters["held"] = static_cast<double>(grown.size());
 }
 
+// The step with the metrics file written into the HTML directory.
+Status StepWithMetrics(Platform& platform, Config& config, ReportState& report) {
+  config.MetricsFile = config.HtmlPath + "quorin.prom";
+  return ProcessReport(platform, config, report);
+}
+
+double Median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
+}
+
+// The metrics file's cost at the typical site: each iteration times the
+// step without the file and then with it, one right after the other, and
+// the cost is the median of the differences, which a load that comes and
+// goes moves least. The time shown is the step with the file.
+void TimeMetricsFile(benchmark::State& state) {
+  std::unique_ptr<Platform> platform = CreatePlatform();
+  BenchSite site(*platform, "typical-metrics");
+  site.PutReport(Report(kTypicalCheckouts, kTypicalFeatures));
+  ReportState report;
+  std::vector<double> differences;
+  for (auto _ : state) {
+    double without = 0, with = 0;
+    Status status = StepTime(ProcessReport, *platform, site, report, without);
+    if (status.ok()) status = StepTime(StepWithMetrics, *platform, site, report, with);
+    if (!status.ok()) return state.SkipWithError(status.message().c_str());
+    state.SetIterationTime(with);
+    differences.push_back(with - without);
+  }
+  if (FileBytes(site.config().HtmlPath + "quorin.prom") == 0) {
+    return state.SkipWithError("the step wrote no metrics file");
+  }
+  state.counters["metrics_ms"] = Median(differences) * 1e3;
+  state.counters["metrics_KB"] = FileBytes(site.config().HtmlPath + "quorin.prom") / 1e3;
+}
+
 benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* b) {
   return b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
@@ -218,6 +263,7 @@ void RegisterAll() {
   Timed(benchmark::RegisterBenchmark("typical_site", [](benchmark::State& s) {
     TimeReportStep(s, "typical", kTypicalCheckouts, kTypicalFeatures, ProcessReport);
   }))->MinTime(0.5);
+  Timed(benchmark::RegisterBenchmark("typical_metrics", TimeMetricsFile))->MinTime(0.5);
   Timed(benchmark::RegisterBenchmark("typical_floor", [](benchmark::State& s) {
     TimeIoFloor(s, "typical-floor", kTypicalCheckouts, kTypicalFeatures);
   }))->MinTime(0.5);

@@ -12,6 +12,7 @@ constexpr double kMostTimesFloor = 4;
 constexpr double kLeastTimesFasterThanLiteral = 100;
 constexpr double kMostGrowth = 40;
 constexpr double kTypicalMostMs = 2;
+constexpr double kMetricsMostMs = 2;
 constexpr double kVaultMostMs = 5;
 
 std::string Format(const char* pattern, double value) {
@@ -102,8 +103,10 @@ bool SummaryReporter::PrintTargets(std::ostream& out) const {
   const Figure* thousand = Find("report_step/1000");
   const Figure* typical = Find("typical_site");
   const Figure* typical_floor = Find("typical_floor");
+  const Figure* metrics = Find("typical_metrics");
   const Figure* vault = Find("vault_cycle");
-  if (!step || !floor || !literal || !thousand || !typical || !typical_floor || !vault) {
+  if (!step || !floor || !literal || !thousand || !typical || !typical_floor || !metrics ||
+      !vault) {
     out << "  FAIL a benchmark gave no figure\n";
     return false;
   }
@@ -123,6 +126,11 @@ bool SummaryReporter::PrintTargets(std::ostream& out) const {
   pass &= Verdict(out, "typical site (200 features, 1,000 checkouts) under 2 ms",
                   Ms(typical->ms) + " (its I/O floor " + Ms(typical_floor->ms) + ")",
                   typical->ms < kTypicalMostMs);
+  const double metrics_ms = metrics->counters.at("metrics_ms");
+  pass &= Verdict(out, "metrics file at a 1,000-checkout site under 2 ms a cycle",
+                  Ms(metrics_ms) + " (" + Format("%.0f KB", metrics->counters.at("metrics_KB")) +
+                      "; the step with it " + Ms(metrics->ms) + ")",
+                  metrics_ms < kMetricsMostMs);
   pass &= Verdict(out, "Vault reader, real file system: 1,000 new lines on a 50 MB log under 5 ms",
                   Ms(vault->ms) + " (first read of the whole log " +
                       Ms(vault->counters.at("first_read_ms")) + ", " +

@@ -92,6 +92,27 @@ case_no_history_without_the_key() {
   check "no HISTORY button" bash -c "! grep -q HISTORY '$html/Quorin-Users.htm'"
 }
 
+# The optional outputs: the State column on SERVERS and the metrics file,
+# named relative to the program directory, replaced whole (no temporary file
+# left, LF line ends) and accepted by Prometheus's own checker.
+case_state_column_and_metrics_file() {
+  setup optional_outputs
+  write_ini 0 "ServerState: 1" "Metrics: quorin.prom"
+  run_quorin
+  local metrics="$prog/quorin.prom"
+  check "exit code 0 (was $rc)" test "$rc" = 0
+  check "the SERVERS page shows licsrv1's state and its vendor daemon's" \
+    grep -q '<td>UP (MASTER) v11.16.2; adskflex UP v11.16.2</td>' "$html/Quorin-Servers.htm"
+  check "the metrics file was written" test -s "$metrics"
+  check "no temporary file left beside it" test ! -e "$metrics.tmp"
+  check "its lines end in a lone LF" bash -c "! grep -q \$'\\r' '$metrics'"
+  check "the step completed" grep -qx 'quorin_report_success 1' "$metrics"
+  check "AutoCAD 2020 has 3 licences in use" grep -qxF \
+    'quorin_feature_in_use{server="LICSRV1",feature="87224ACD_2020_0F",product="AutoCAD 2020"} 3' \
+    "$metrics"
+  check "Prometheus's checker accepts it" bash -c "promtool check metrics < '$metrics'"
+}
+
 case_second_start_is_refused() {
   setup second_start
   write_ini 60
@@ -225,6 +246,7 @@ case_an_html_directory_others_may_write_is_warned_about() {
 }
 
 for c in case_one_cycle_then_ends case_history_page_and_export case_no_history_without_the_key \
+         case_state_column_and_metrics_file \
          case_second_start_is_refused case_stop_ends_the_running_copy \
          case_stop_in_any_letter_case_while_the_query_runs case_missing_configuration_is_named \
          case_missing_html_directory_is_named case_real_report_shapes_reach_the_pages \

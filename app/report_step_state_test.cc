@@ -1,0 +1,222 @@
+// The report step with the optional outputs switched on: the State column of
+// the Servers table for published reports, the metrics file's exact text
+// for a small report (golden), and what a failed step leaves in that file.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/report_step.h"
+#include "gtest/gtest.h"
+#include "platform/fake_platform.h"
+
+namespace quorin {
+namespace {
+
+constexpr const char* kSupportFiles[] = {"mnu_arrow.gif", "mnu_blank.gif", "mnu_radaz.css",
+                                         "Quorin_Help.htm", "sl01.png", "sl02.png"};
+constexpr char kMetricsFile[] = "C:\\Metrics\\quorin.prom";
+
+std::string SourceRoot() {
+  std::string here = __FILE__;
+  return here.substr(0, here.size() - std::string("app/report_step_state_test.cc").size());
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A program directory with its support files and an HTML directory, on
+// the fake platform.
+class Site {
+ public:
+  Site() {
+    config.ProgramDirectory = "C:\\Quorin";
+    config.HtmlPath = "C:\\Html\\";
+    config.ReportFile = "C:\\Html\\Quorin.txt";
+    config.ServersPage = "C:\\Html\\Quorin-Servers.htm";
+    config.ProductsPage = "C:\\Html\\Quorin-Products.htm";
+    config.UsersPage = "C:\\Html\\Quorin-Users.htm";
+    config.VaultPage = "C:\\Html\\Quorin-Vault.htm";
+    config.LogFile = "C:\\Html\\z_Log_2026-05-12.log";
+    for (const char* name : kSupportFiles) platform.PutFile("C:\\Quorin\\" + std::string(name), "");
+    platform.MakeDirectories("C:\\Metrics");
+  }
+
+  Status Run(const std::string& report) {
+    platform.PutFile(config.ReportFile, report);
+    return Run();
+  }
+  Status Run() {
+    Config copy = config;  // the step changes a few values, as a cycle's re-read undoes
+    return ProcessReport(platform, copy, state);
+  }
+
+  std::string File(const std::string& path) {
+    auto found = platform.files.find(path);
+    return found == platform.files.end() ? "<no file>" : found->second;
+  }
+
+  FakePlatform platform;
+  Config config;
+  ReportState state;
+};
+
+// The last cell of every data row of the Servers table.
+std::vector<std::string> StateCells(const std::string& page) {
+  std::vector<std::string> cells;
+  const std::string row_start = "  <tr>    <td>";
+  for (size_t row = page.find(row_start); row != std::string::npos;
+       row = page.find(row_start, row + 1)) {
+    const size_t end = page.find("</td>  </tr>", row);
+    const size_t cell = page.rfind("<td>", end) + 4;
+    cells.push_back(page.substr(cell, end - cell));
+  }
+  return cells;
+}
+
+struct SampleCase {
+  const char* file;
+  std::vector<std::string> states;  // escaped, one a server
+};
+
+TEST(ServerStateColumn, ShowsEveryMemberAndVendorDaemonOfThePublishedReports) {
+  const std::filesystem::path samples = SourceRoot() + "../shared/samples/lmstat";
+  if (!std::filesystem::is_directory(samples)) GTEST_SKIP() << "no samples at " << samples;
+  const SampleCase kCases[] = {
+      {"mjtrangoni_flexlm_exporter_server_down.txt",
+       {"host1: UP v11.13.0; host2: UP (MASTER) v11.13.0; host3: Cannot connect to license "
+        "server system. (-15,570:115 &quot;Operation now in progress&quot;); daemon UP v11.13.1"}},
+      {"mjtrangoni_flexlm_exporter_issue60_triad_excerpt.txt",
+       {"mxxxx2: UP (MASTER) v11.14.0; mxxxx2-xxx01: UP v11.14.0; mxxxx2-xx02: UP v11.14.0; "
+        "dvtlmd UP v11.14.0"}},
+      {"mjtrangoni_flexlm_exporter_app3.txt",
+       {"host1: UP (MASTER) v11.14; host2: UP v11.14; host3: UP v11.14; daemon1 UP v11.14; "
+        "DAEMON2 UP v11.13"}},
+      {"mjtrangoni_flexlm_exporter_server_up_win.txt",
+       {"BVS15004: UP (MASTER) v11.12; bvs15004: UP v11.12; ptc_d UP v11.14.0"}},
+      {"AmberDante_flexlm-stat-json_two_servers_adsk_mapinfo.txt",
+       {"UP (MASTER) v11.16.2; adskflex UP v11.16.2", "UP v11.13.0; unisw20 UP v11.13.0"}},
+      {"radixy0_lmutil_parser_py_siemens_multivendor.txt",
+       {"UP (MASTER) v11.16.4; selmd UP v11.14.1; ugslmd UP v11.16.4"}},
+      {"phpLicenseWatcher_phpLicenseWatcher_issue187_error_status.txt", {}},
+  };
+  for (const SampleCase& c : kCases) {
+    SCOPED_TRACE(c.file);
+    Site site;
+    site.config.ServerState = 1;
+    ASSERT_TRUE(site.Run(ReadBytes(samples / c.file)).ok());
+    const std::string page = site.File(site.config.ServersPage);
+    EXPECT_NE(page.find("<th>Lic File</td>    <th>State</td>  </tr>"), std::string::npos);
+    EXPECT_EQ(StateCells(page), c.states);
+  }
+}
+
+// A server whose status line could not be read and a whole report that
+// failed: lines before any server stay off the page.
+TEST(ServerStateColumn, ADownServerOfTheFixtureShowsItsReason) {
+  Site site;
+  site.config.ServerState = 1;
+  ASSERT_TRUE(site.Run(ReadBytes(SourceRoot() + "tests/fixtures/pages/server_down.txt")).ok());
+  EXPECT_EQ(StateCells(site.File(site.config.ServersPage)),
+            std::vector<std::string>{"Cannot read data from license server system. (-16,287)"});
+}
+
+// Metrics golden: tests/fixtures/metrics/<report>.txt through the report
+// step, its metrics file compared byte for byte with
+// tests/golden/metrics/<report>.prom. QUORIN_UPDATE_GOLDEN=1 rewrites it.
+// The small site: a triad with a member down (its section without a
+// licence-file line, so the record keeps the triad's whole name), a server
+// whose lmgrd is not running, one whose vendor daemon is down, repeated
+// checkouts, a package, an uncounted feature, and a user and host whose
+// names need escaping and conversion to UTF-8.
+TEST(MetricsFileGolden, SmallSiteMatchesTheGoldenFile) {
+  const std::filesystem::path root = SourceRoot();
+  Site site;
+  site.config.MetricsFile = kMetricsFile;
+  ASSERT_TRUE(site.Run(ReadBytes(root / "tests/fixtures/metrics/small_site.txt")).ok());
+  const std::string written = site.File(kMetricsFile);
+  const std::filesystem::path golden = root / "tests/golden/metrics/small_site.prom";
+  if (std::getenv("QUORIN_UPDATE_GOLDEN") != nullptr) {
+    std::filesystem::create_directories(golden.parent_path());
+    std::ofstream(golden, std::ios::binary) << written;
+  }
+  EXPECT_EQ(written, ReadBytes(golden));
+}
+
+TEST(MetricsFileStep, TheDefaultsWriteNothingBeyondThePagesAndTheLog) {
+  Site site;
+  site.platform.PutFile(site.config.ReportFile,
+                        ReadBytes(SourceRoot() + "tests/fixtures/metrics/small_site.txt"));
+  std::set<std::string> before;
+  for (const auto& file : site.platform.files) before.insert(file.first);
+  ASSERT_TRUE(site.Run().ok());
+  std::set<std::string> added;
+  for (const auto& file : site.platform.files) {
+    if (before.count(file.first) == 0) added.insert(file.first);
+  }
+  std::set<std::string> expected = {site.config.ServersPage, site.config.ProductsPage,
+                                    site.config.UsersPage, site.config.VaultPage,
+                                    site.config.LogFile};
+  for (const char* name : kSupportFiles) expected.insert(site.config.HtmlPath + name);
+  EXPECT_EQ(added, expected);
+  EXPECT_EQ(site.File(site.config.ServersPage).find("State"), std::string::npos);
+}
+
+TEST(MetricsFileStep, AFailedStepSaysSoKeepsTheLastSuccessAndShowsNoStaleFigures) {
+  Site site;
+  site.config.MetricsFile = kMetricsFile;
+  ASSERT_TRUE(site.Run(ReadBytes(SourceRoot() + "tests/fixtures/metrics/small_site.txt")).ok());
+  const std::string good = site.File(kMetricsFile);
+  EXPECT_NE(good.find("\nquorin_report_success 1\n"), std::string::npos);
+  EXPECT_NE(good.find("\nquorin_last_report_timestamp_seconds 1778581800\n"), std::string::npos);
+  const std::string pages = site.File(site.config.ServersPage);
+
+  site.platform.Advance(120000);
+  site.platform.files.erase(site.config.ReportFile);  // the utility wrote no report
+  EXPECT_FALSE(site.Run().ok());
+  const std::string failed = site.File(kMetricsFile);
+  EXPECT_NE(failed.find("\nquorin_report_success 0\n"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("\nquorin_last_report_timestamp_seconds 1778581800\n"),
+            std::string::npos);
+  EXPECT_EQ(failed.find("quorin_checkouts"), std::string::npos);
+  EXPECT_EQ(site.File(site.config.ServersPage), pages);
+}
+
+TEST(MetricsFileStep, AMetricsFileThatCannotBeWrittenFailsTheStepAfterThePages) {
+  Site site;
+  site.config.MetricsFile = "C:\\NoSuchDirectory\\quorin.prom";
+  EXPECT_FALSE(site.Run(ReadBytes(SourceRoot() + "tests/fixtures/metrics/small_site.txt")).ok());
+  EXPECT_NE(site.File(site.config.UsersPage).find("anna"), std::string::npos);
+}
+
+TEST(MetricsFileStep, VaultLicencesOnlyWhenAVaultServerIsSet) {
+  Site site;
+  site.config.MetricsFile = kMetricsFile;
+  const std::string report = ReadBytes(SourceRoot() + "tests/fixtures/metrics/small_site.txt");
+  ASSERT_TRUE(site.Run(report).ok());
+  EXPECT_EQ(site.File(kMetricsFile).find("quorin_vault_licences"), std::string::npos);
+
+  site.config.VaultServer = "vault01";
+  site.platform.directories.insert(R"(\\vault01\C$)");
+  site.platform.PutFile(
+      R"(\\vault01\\c$\ProgramData\Autodesk\VaultServer\FileStore\AVFS-log-20260512.txt)",
+      "2026-05-12 08:01:15 Acquired (username=jsmith) (license=VLT-1) (userid=42) "
+      "(host=10.0.0.7)\r\n");
+  ASSERT_TRUE(site.Run(report).ok());
+  const std::string text = site.File(kMetricsFile);
+  EXPECT_NE(text.find("\nquorin_vault_licences 1\n"), std::string::npos) << text;
+  // The checkouts were counted before the Vault rows took their table.
+  EXPECT_NE(text.find("user=\"anna\""), std::string::npos);
+  EXPECT_EQ(text.find("jsmith"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorin

@@ -1,0 +1,116 @@
+#include "metrics/metrics_file.h"
+
+#include "metrics/exposition.h"
+#include "report/server_state.h"
+#include "text/text.h"
+
+namespace quorin {
+namespace {
+
+using Repeats = GaugeFamily::Repeats;
+
+// A count stands in the report as digits; anything else (an uncounted
+// feature, a line cut short) gives no sample.
+bool IsCount(std::string_view text) { return !text.empty() && text[0] >= '0' && text[0] <= '9'; }
+
+// A host of a server is up when a state line of its own says so. A server
+// of one host takes every line tied to it, also one that names the host
+// otherwise.
+bool MemberUp(const ServerRecord& server, const ServerMember& member, bool lone) {
+  for (const MemberState& line : server.MemberStates) {
+    if ((lone || EqualsNoCase(line.Host, member.Host)) && SaysUp(line.State)) return true;
+  }
+  return false;
+}
+
+void AppendServers(const UsageTables& tables, std::string& out) {
+  GaugeFamily hosts(Repeats::kHighest);
+  GaugeFamily vendors(Repeats::kHighest);
+  for (size_t i = 1; i < tables.Servers.size(); ++i) {
+    const ServerRecord& server = tables.Servers[i];
+    const std::vector<ServerMember> members = ServerMembers(server);
+    for (const ServerMember& member : members) {
+      hosts.Add({{"server", member.Host}, {"port", member.Port}},
+                MemberUp(server, member, members.size() == 1));
+    }
+    for (const VendorState& vendor : server.VendorStates) {
+      vendors.Add({{"server", server.HostName}, {"vendor", vendor.Vendor}}, SaysUp(vendor.State));
+    }
+  }
+  hosts.AppendTo("quorin_server_up", "1 when the licence server host says it is UP, else 0.", out);
+  vendors.AppendTo("quorin_vendor_daemon_up", "1 when the vendor daemon says it is UP, else 0.",
+                   out);
+}
+
+// The reserved count goes with the in-use count: both come from a feature
+// line read whole.
+void AppendFeatures(const UsageTables& tables, std::string& out) {
+  const size_t features = tables.Features.size();
+  GaugeFamily issued(Repeats::kAdd, features);
+  GaugeFamily in_use(Repeats::kAdd, features);
+  GaugeFamily reserved(Repeats::kAdd, features);
+  for (size_t i = 1; i < tables.Features.size(); ++i) {
+    const FeatureRecord& f = tables.Features[i];
+    const std::initializer_list<Label> labels = {
+        {"server", f.ServerName}, {"feature", f.FeatureName}, {"product", f.Description}};
+    if (IsCount(f.Issued)) issued.Add(labels, NumericValue(f.Issued));
+    if (!IsCount(f.InUse)) continue;
+    in_use.Add(labels, NumericValue(f.InUse));
+    reserved.Add(labels, NumericValue(f.Reservations));
+  }
+  issued.AppendTo("quorin_feature_issued", "Licences of the feature issued.", out);
+  in_use.AppendTo("quorin_feature_in_use", "Licences of the feature in use.", out);
+  reserved.AppendTo("quorin_feature_reserved", "Licences of the feature reserved.", out);
+}
+
+void AppendCheckouts(const UsageTables& tables, std::string& out) {
+  GaugeFamily checkouts(Repeats::kAdd, tables.Checkouts.size());
+  for (size_t i = 1; i < tables.Checkouts.size(); ++i) {
+    const CheckoutRecord& c = tables.Checkouts[i];
+    checkouts.Add({{"server", c.FeatureServer}, {"feature", c.FeatureName}, {"user", c.UserName},
+                   {"host", c.UserHost}},
+                  1);
+  }
+  checkouts.AppendTo("quorin_checkouts", "Checkout lines of the user and host for the feature.",
+                     out);
+}
+
+}  // namespace
+
+void AppendReportFigures(const UsageTables& tables, std::string& figures) {
+  AppendServers(tables, figures);
+  AppendFeatures(tables, figures);
+  AppendCheckouts(tables, figures);
+}
+
+void AppendVaultFigures(std::optional<size_t> held, std::string& figures) {
+  constexpr std::string_view kName = "quorin_vault_licences";
+  AppendGaugeHead(kName, "Licences held on the Vault server today.", figures);
+  if (!held) return;
+  figures.append(kName).append(" ");
+  AppendSampleValue(static_cast<double>(*held), figures);
+  figures += '\n';
+}
+
+std::string MetricsText(bool completed, int64_t last_success, std::string_view figures) {
+  std::string text;
+  text.reserve(figures.size() + 512);
+  AppendGaugeHead("quorin_report_success", "1 when the last report step completed, else 0.",
+                  text);
+  text += completed ? "quorin_report_success 1\n" : "quorin_report_success 0\n";
+  AppendGaugeHead("quorin_last_report_timestamp_seconds",
+                  "Unix time of the last completed report step (0: none since the start).", text);
+  text += "quorin_last_report_timestamp_seconds ";
+  AppendSampleValue(static_cast<double>(last_success), text);
+  text += '\n';
+  if (completed) text += figures;
+  return text;
+}
+
+Status WriteMetricsFile(Platform& platform, const std::string& path, bool completed,
+                        MetricsState& state) {
+  if (completed) state.last_success = platform.UnixTime();
+  return platform.ReplaceFile(path, MetricsText(completed, state.last_success, state.figures));
+}
+
+}  // namespace quorin

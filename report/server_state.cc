@@ -1,0 +1,144 @@
+#include "report/server_state.h"
+
+#include <optional>
+
+#include "text/text.h"
+
+namespace quorin {
+namespace {
+
+constexpr std::string_view kServerErrors[] = {"lmgrd is not running", "Error getting status"};
+// A member's "license server UP v11.7" is shown as "UP v11.7".
+constexpr std::string_view kLicenseServer = "license server ";
+
+std::string_view TrimBlanksAndTabs(std::string_view text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool StartsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+// A state line "name: state": one word before the first colon, a blank
+// after it, and some state.
+struct NamedState {
+  std::string_view name;
+  std::string_view state;
+};
+
+std::optional<NamedState> SplitNamedState(std::string_view line) {
+  const std::string_view text = TrimBlanksAndTabs(line);
+  const size_t colon = text.find(':');
+  if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
+  if (colon + 1 >= text.size() || text[colon + 1] != ' ') return std::nullopt;
+  const std::string_view name = text.substr(0, colon);
+  if (name.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+  const std::string_view state = TrimBlanksAndTabs(text.substr(colon + 1));
+  if (state.empty()) return std::nullopt;
+  return NamedState{name, state};
+}
+
+// Calls `visit` with each host of the record, as ServerMembers lists them,
+// without a list: the state lines look the hosts up often.
+template <typename Visit>
+void VisitMembers(const ServerRecord& server, Visit&& visit) {
+  const std::string_view hosts = server.HostName;
+  size_t start = 0;
+  for (size_t comma = hosts.find(','); start <= hosts.size(); comma = hosts.find(',', start)) {
+    const std::string_view piece = hosts.substr(start, comma - start);
+    if (start == 0) {
+      visit(ServerMember{piece, server.Port});
+    } else {
+      // "27000@B": a further host with its port; a piece without "@" is a
+      // host whose port the report does not give.
+      const size_t at = piece.find('@');
+      const bool has_port = at != std::string_view::npos;
+      visit(has_port ? ServerMember{piece.substr(at + 1), piece.substr(0, at)}
+                     : ServerMember{piece, ""});
+    }
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+}
+
+bool Lists(const ServerRecord& server, std::string_view host) {
+  bool found = false;
+  VisitMembers(server, [&](const ServerMember& member) {
+    found = found || EqualsNoCase(member.Host, host);
+  });
+  return found;
+}
+
+// The record that lists `host`: the current one first, since a server's
+// state lines follow its status line, then the earlier ones from the newest.
+ServerRecord* RecordListing(std::string_view host, UsageTables& tables) {
+  for (size_t i = static_cast<size_t>(tables.ServerCount); i >= 1; --i) {
+    if (Lists(tables.Servers[i], host)) return &tables.Servers[i];
+  }
+  return nullptr;
+}
+
+bool IsVendorState(std::string_view state) {
+  return SaysUp(state) || FindNoCase(state, "vendor daemon") > 0;
+}
+
+void AddMemberState(const NamedState& line, ServerRecord& server) {
+  std::string_view state = line.state;
+  if (StartsWith(state, kLicenseServer)) state.remove_prefix(kLicenseServer.size());
+  server.MemberStates.push_back(MemberState{std::string(line.name), std::string(state)});
+}
+
+}  // namespace
+
+std::vector<ServerMember> ServerMembers(const ServerRecord& server) {
+  std::vector<ServerMember> members;
+  VisitMembers(server, [&](const ServerMember& member) { members.push_back(member); });
+  return members;
+}
+
+bool SaysUp(std::string_view state) {
+  return StartsWith(state, "UP") && (state.size() == 2 || state[2] == ' ');
+}
+
+bool ParseServerErrorLine(std::string_view line, UsageTables& tables) {
+  const std::string_view text = TrimBlanksAndTabs(line);
+  for (std::string_view error : kServerErrors) {
+    if (!StartsWith(text, error)) continue;
+    std::string& errors = tables.CurrentServer().StatusError;
+    if (!errors.empty()) errors += "; ";
+    errors += text;
+    return true;
+  }
+  return false;
+}
+
+bool ParseMemberStateLine(std::string_view line, UsageTables& tables) {
+  const std::optional<NamedState> named = SplitNamedState(line);
+  if (!named) return false;
+  if (ServerRecord* server = RecordListing(named->name, tables)) {
+    AddMemberState(*named, *server);
+    return true;
+  }
+  if (FindNoCase(named->state, "license server") == 0 || IsVendorState(named->state)) {
+    return false;
+  }
+  AddMemberState(*named, tables.CurrentServer());
+  return true;
+}
+
+bool ParseVendorStateLine(std::string_view line, UsageTables& tables) {
+  const std::optional<NamedState> named = SplitNamedState(line);
+  if (!named || !IsVendorState(named->state)) return false;
+  tables.CurrentServer().VendorStates.push_back(
+      VendorState{std::string(named->name), std::string(named->state)});
+  return true;
+}
+
+bool ParseStateLine(std::string_view line, UsageTables& tables) {
+  return ParseServerErrorLine(line, tables) || ParseMemberStateLine(line, tables) ||
+         ParseVendorStateLine(line, tables);
+}
+
+}  // namespace quorin
