@@ -63,6 +63,7 @@ wine-prefix:
 release:
 	@$(DEPS) demo dist
 	@cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DQUORIN_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2" -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro,-z,now" \
 	  -DQUORIN_STATIC_RUNTIME=ON >/dev/null
 	@cmake --build $(RELEASE) -j$(JOBS) --target Quorin
 

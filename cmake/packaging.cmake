@@ -85,9 +85,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quorin maintainers <quorin@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The long description; cpack puts the summary above it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Quorin asks FlexNet licence servers for their status through lmutil at a
+    "Quorin asks FlexNet licence servers for their status through lmutil at a
 fixed interval and turns each report into four static web pages: the
 servers, the products with their licences issued and in use, who holds
 them, and who holds an Autodesk Vault licence today. It also keeps a daily
