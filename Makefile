@@ -67,9 +67,15 @@ release:
 	  -DQUORIN_STATIC_RUNTIME=ON >/dev/null
 	@cmake --build $(RELEASE) -j$(JOBS) --target Quorin
 
-# The three release packages, into $(DIST)/.
-dist: release windows
-	@mkdir -p $(DIST)
+# The three release packages, into $(DIST)/. Of the Windows build only the
+# program and the stand-in (for the package check) are needed.
+dist: release
+	@$(DEPS) demo native windows
+	@cmake -S . -B $(WINDOWS) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake >/dev/null
+	@cmake --build $(WINDOWS) -j$(JOBS) --target Quorin lmutil
+	@rm -rf $(DIST) && mkdir -p $(DIST)
+	@rm -f $(RELEASE)/*.deb $(RELEASE)/*.tar.gz $(WINDOWS)/*.zip
 	@cd $(RELEASE) && cpack -G DEB >/dev/null && cpack -G TGZ >/dev/null
 	@cd $(WINDOWS) && cpack -G ZIP >/dev/null
 	@cp $(RELEASE)/quorin_*_amd64.deb $(RELEASE)/Quorin-*-linux-x86_64.tar.gz $(WINDOWS)/Quorin-*-win64.zip $(DIST)/
