@@ -6,8 +6,15 @@ set -euo pipefail
 export WINEDEBUG=-all
 prefix="${WINEPREFIX:-$HOME/.wine}"
 if [ -f "$prefix/.quorin-ready" ]; then exit 0; fi
+# Debian's wine64 alone puts none of these on the PATH; the wine package does.
+for command in wine wineboot wineserver; do
+  if ! command -v "$command" >/dev/null; then
+    echo "wine-prefix: '$command' is missing: install the package wine (tools/install-deps.sh windows)" >&2
+    exit 1
+  fi
+done
 echo "Preparing the Wine prefix $prefix"
-wineboot -i >/dev/null 2>&1 || wine wineboot -i >/dev/null 2>&1 || true
+wineboot -i >/dev/null 2>&1 || wine wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 wineserver -w
 touch "$prefix/.quorin-ready"

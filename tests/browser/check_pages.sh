@@ -248,6 +248,33 @@ for page in $PAGES; do
   fi
 done
 
+# At a phone's width the navigation bar wraps and the data tables scroll
+# inside the page: the page itself must not be wider than the window.
+cat > "$WORK/narrow.js" <<'JS'
+window.addEventListener('load', function () {
+  var root = document.documentElement, out = document.createElement('pre');
+  out.textContent = 'QUORIN-' + 'NARROW ' + root.scrollWidth + ' ' + root.clientWidth + '\n';
+  document.body.appendChild(out);
+});
+JS
+for page in Quorin-Users.htm Quorin-Products.htm; do
+  [ -f "$HTML_DIR/$page" ] || continue
+  { cat "$HTML_DIR/$page"; printf '<script>\n'; cat "$WORK/narrow.js"; printf '</script>\n'; } \
+    > "$SITE/$page"
+  sizes=$(run_chromium --window-size=500,900 --dump-dom "file://$SITE/$page" |
+    sed -n 's/.*QUORIN-NARROW \([0-9]*\) \([0-9]*\).*/\1 \2/p')
+  page_width=${sizes%% *} window_width=${sizes##* }
+  cp "$HTML_DIR/$page" "$SITE/$page"
+  run_chromium --window-size=500,900 --screenshot="$OUT_DIR/${page%.htm}-500px.png" \
+    "file://$SITE/$page" > /dev/null
+  if [ -z "${window_width:-}" ] || [ "$page_width" -gt "$window_width" ]; then
+    echo "FAIL $page at 500 px: the page is ${page_width:-?} px wide in a window of ${window_width:-?} px"
+    failures=$((failures + 1))
+  else
+    echo "ok   $page at 500 px"
+  fi
+done
+
 if [ "$failures" -gt 0 ]; then
   echo "check_pages: $failures of $PAGE_COUNT pages failed; screenshots in $OUT_DIR" >&2
   if [ "$silent" -eq 1 ]; then
