@@ -25,10 +25,6 @@ constexpr char kHeader[] =
     "    <th>Unused<br>seats</th>"
     "    <th>Daily peak<br>and Issued</th>";
 
-constexpr std::string_view kRowStart = "  <tr>    <td>";
-constexpr std::string_view kBetweenCells = "</td>    <td>";
-constexpr std::string_view kRowEnd = "</td>  </tr>";
-
 // The chart's size on the page, in pixels.
 constexpr int kChartWidth = 160;
 constexpr int kChartHeight = 32;

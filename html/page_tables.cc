@@ -38,11 +38,6 @@ constexpr char kUsersHeader[] =
     "    <th>Feature</th>"
     "    <th>Product, Package</th>";
 
-// The markup around the cells of a row: the row opens with its first cell,
-// and one piece closes a cell and opens the next.
-constexpr std::string_view kRowStart = "  <tr>    <td>";
-constexpr std::string_view kBetweenCells = "</td>    <td>";
-constexpr std::string_view kRowEnd = "</td>  </tr>";
 
 std::string Row(const std::string& cells) { return "  <tr>" + cells + "  </tr>"; }
 

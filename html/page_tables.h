@@ -42,6 +42,13 @@ std::string TableOpen(const std::string& header_cells);
 // "    <td>" + escaped value + "</td>".
 std::string Cell(const std::string& value);
 
+// The markup around the cells of a row: the row opens with its first cell,
+// and one piece closes a cell and opens the next. For rows with a cell of
+// markup of its own (a chart), which AppendRow would escape.
+constexpr std::string_view kRowStart = "  <tr>    <td>";
+constexpr std::string_view kBetweenCells = "</td>    <td>";
+constexpr std::string_view kRowEnd = "</td>  </tr>";
+
 // The pieces of one cell's text, run together.
 using CellPieces = std::initializer_list<std::string_view>;
 
