@@ -56,7 +56,7 @@ void AppendFeatures(const UsageTables& tables, std::string& out) {
     if (IsCount(f.Issued)) issued.Add(labels, NumericValue(f.Issued));
     if (!IsCount(f.InUse)) continue;
     in_use.Add(labels, NumericValue(f.InUse));
-    reserved.Add(labels, NumericValue(f.Reservations));
+    reserved.Add(labels, f.Reserved);
   }
   issued.AppendTo("quorin_feature_issued", "Licences of the feature issued.", out);
   in_use.AppendTo("quorin_feature_in_use", "Licences of the feature in use.", out);

@@ -70,8 +70,10 @@ TEST(MetricsFigures, AServerListedTwiceIsOneSample) {
 
 TEST(MetricsFigures, FeatureCountsOnlyWhereTheReportGivesANumber) {
   UsageTables tables;
+  // Two reservation lines: the reserved figure is their total.
   tables.Features.push_back({"87224ACD_2020_0F", "87224", "AutoCAD 2020", "LICSRV1", "25", "3",
-                             "    2 RESERVATIONs for GROUP DESIGN"});
+                             "    2 RESERVATIONs for GROUP DESIGN    1 RESERVATION for HOST pc",
+                             3});
   tables.Features.push_back({"NODELOCK", "NODEL", "Viewer", "LICSRV1", "Uncounted,", "1", ""});
   tables.Features.push_back({"Bad Feature", "87393", "", "", "", "", ""});
   const std::string figures = Figures(tables);
@@ -81,7 +83,7 @@ TEST(MetricsFigures, FeatureCountsOnlyWhereTheReportGivesANumber) {
   EXPECT_EQ(Samples(figures, "quorin_feature_in_use"),
             "quorin_feature_in_use" + acad + " 3\nquorin_feature_in_use" + viewer + " 1\n");
   EXPECT_EQ(Samples(figures, "quorin_feature_reserved"),
-            "quorin_feature_reserved" + acad + " 2\nquorin_feature_reserved" + viewer + " 0\n");
+            "quorin_feature_reserved" + acad + " 3\nquorin_feature_reserved" + viewer + " 0\n");
 }
 
 // The same feature twice on one server (two vendor daemons may both offer
@@ -89,7 +91,7 @@ TEST(MetricsFigures, FeatureCountsOnlyWhereTheReportGivesANumber) {
 TEST(MetricsFigures, AFeatureReadTwiceAddsUp) {
   UsageTables tables;
   tables.Features.push_back({"F", "F", "D", "S", "10", "2", ""});
-  tables.Features.push_back({"F", "F", "D", "S", "5", "1", "    1 RESERVATION for HOST pc"});
+  tables.Features.push_back({"F", "F", "D", "S", "5", "1", "    1 RESERVATION for HOST pc", 1});
   const std::string figures = Figures(tables);
   EXPECT_EQ(Samples(figures, "quorin_feature_issued"),
             "quorin_feature_issued{server=\"S\",feature=\"F\",product=\"D\"} 15\n");
