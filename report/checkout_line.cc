@@ -200,17 +200,33 @@ std::optional<std::optional<DateTime>> BorrowEnd(const std::vector<std::string_v
   return AddSeconds(start, NumericValue(tokens[n - 1]));
 }
 
-// The start as the USERS page shows it: the locale's short date and the
-// time as "hh:mm".
-std::string StartText(const DateTime& start, const DateFormatter& formats) {
-  return formats.ShortDate(start) + ' ' + FormatHourMinute(start);
+// The start as the USERS page shows it, the locale's short date and the
+// time as "hh:mm", written into `text` in place so that a reused record
+// keeps its storage.
+void WriteStartText(const DateTime& start, const DateFormatter& formats, std::string& text) {
+  text = formats.ShortDate(start);
+  text += ' ';
+  text += FormatHourMinute(start);
+}
+
+// The handle token without its "),": "301)," gives "301". Written into
+// `handle` in place, as WriteStartText does.
+void WriteHandle(std::string_view token, std::string& handle) {
+  constexpr std::string_view kClose = "),";
+  handle.clear();
+  size_t start = 0;
+  for (size_t at; (at = token.find(kClose, start)) != std::string_view::npos;
+       start = at + kClose.size()) {
+    handle.append(token.substr(start, at - start));
+  }
+  handle.append(token.substr(start));
 }
 
 }  // namespace
 
 Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateFormatter& formats,
                          UsageTables& tables) {
-  Status appended = AppendRecord(tables.Checkouts, tables.CheckoutCount);
+  Status appended = AppendRecord(tables.Checkouts, tables.SpareCheckouts, tables.CheckoutCount);
   if (!appended.ok()) return appended;
   CheckoutRecord& record = tables.CurrentCheckout();
   std::string cleaned;
@@ -223,7 +239,7 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   }
   if (!ReadServer(tokens, record)) return Fail("without a server/port token", line);
   if (tokens.size() <= kHandleToken) return Fail("without a handle", line);
-  record.Handle = RemoveAll(tokens[kHandleToken], "),");
+  WriteHandle(tokens[kHandleToken], record.Handle);
   std::optional<std::string> linger = LingerPeriod(text);
   if (!linger) return Fail("with a linger period too long to show", line);
   record.Linger = *linger;
@@ -233,7 +249,7 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   record.FeatureServer = feature.ServerName;
   const std::optional<DateTime> start = ReadStart(tokens, now);
   if (!start) return Fail("without a readable start date and time", line);
-  record.StartTime = StartText(*start, formats);
+  WriteStartText(*start, formats, record.StartTime);
   // A line ending in "(linger: N)" shows the day the borrow ends, whatever
   // stands before it (", 50 licenses"); "(linger: N / M)" keeps the period.
   if (const auto end = BorrowEnd(tokens, *start)) {

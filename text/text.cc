@@ -12,7 +12,16 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-bool IsMarkup(char c) { return c == '&' || c == '<' || c == '>' || c == '"'; }
+// The markup characters '"', '&', '<' and '>' all lie below 64, one bit
+// each in this mask: the page text is scanned a character at a time, and a
+// shift and a test are the cheapest check.
+constexpr uint64_t kMarkupBits = (uint64_t{1} << '"') | (uint64_t{1} << '&') |
+                                 (uint64_t{1} << '<') | (uint64_t{1} << '>');
+
+bool IsMarkup(char c) {
+  const unsigned char code = static_cast<unsigned char>(c);
+  return code < 64 && ((kMarkupBits >> code) & 1) != 0;
+}
 
 // How HTML writes a markup character.
 std::string_view CharacterReference(char c) {
