@@ -1,5 +1,6 @@
 #include "report/server_state.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "text/text.h"
@@ -11,10 +12,15 @@ constexpr std::string_view kServerErrors[] = {"lmgrd is not running", "Error get
 // A member's "license server UP v11.7" is shown as "UP v11.7".
 constexpr std::string_view kLicenseServer = "license server ";
 
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// Every line that is no checkout line comes through here, several times:
+// the characters are tested in place rather than searched for in a set.
 std::string_view TrimBlanksAndTabs(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  size_t first = 0, last = text.size();
+  while (first < last && IsBlankOrTab(text[first])) ++first;
+  while (last > first && IsBlankOrTab(text[last - 1])) --last;
+  return text.substr(first, last - first);
 }
 
 bool StartsWith(std::string_view text, std::string_view start) {
@@ -34,7 +40,7 @@ std::optional<NamedState> SplitNamedState(std::string_view line) {
   if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
   if (colon + 1 >= text.size() || text[colon + 1] != ' ') return std::nullopt;
   const std::string_view name = text.substr(0, colon);
-  if (name.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+  if (std::any_of(name.begin(), name.end(), IsBlankOrTab)) return std::nullopt;
   const std::string_view state = TrimBlanksAndTabs(text.substr(colon + 1));
   if (state.empty()) return std::nullopt;
   return NamedState{name, state};

@@ -293,4 +293,16 @@ void AppendEscaped(std::string& out, std::string_view text) {
   }
 }
 
+char* WriteEscaped(std::string_view text, char* out) {
+  for (const char c : text) {
+    if (!IsMarkup(c)) {
+      *out++ = c;
+      continue;
+    }
+    const std::string_view reference = CharacterReference(c);
+    out = std::copy(reference.begin(), reference.end(), out);
+  }
+  return out;
+}
+
 }  // namespace quorin

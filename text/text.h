@@ -109,6 +109,15 @@ std::string HtmlEscape(std::string_view text);
 // one string, without a temporary text per value.
 void AppendEscaped(std::string& out, std::string_view text);
 
+// The longest reference a character may become ("&quot;"): `text` escaped
+// takes at most this many times its own length.
+inline constexpr size_t kMostEscapedBytesPerChar = 6;
+
+// Writes `text`, escaped as HtmlEscape does, from `out` on and returns the
+// end of what it wrote. The caller makes room for kMostEscapedBytesPerChar
+// times text.size() bytes beforehand.
+char* WriteEscaped(std::string_view text, char* out);
+
 inline constexpr char kCrLf[] = "\r\n";
 
 }  // namespace quorin
