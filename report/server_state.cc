@@ -96,6 +96,30 @@ void AddMemberState(const NamedState& line, ServerRecord& server) {
   server.MemberStates.push_back(MemberState{std::string(line.name), std::string(state)});
 }
 
+// A member's state line, split: it goes to the record that lists the
+// member, or to the current one unless it reads as a vendor daemon's line
+// or a server of its own. False when it goes nowhere.
+bool AddMemberStateLine(const NamedState& named, UsageTables& tables) {
+  if (ServerRecord* server = RecordListing(named.name, tables)) {
+    AddMemberState(named, *server);
+    return true;
+  }
+  if (FindNoCase(named.state, "license server") == 0 || IsVendorState(named.state)) {
+    return false;
+  }
+  AddMemberState(named, tables.CurrentServer());
+  return true;
+}
+
+// A vendor daemon's state line, split, for the current server. False when
+// its state says no vendor daemon.
+bool AddVendorStateLine(const NamedState& named, UsageTables& tables) {
+  if (!IsVendorState(named.state)) return false;
+  tables.CurrentServer().VendorStates.push_back(
+      VendorState{std::string(named.name), std::string(named.state)});
+  return true;
+}
+
 }  // namespace
 
 std::vector<ServerMember> ServerMembers(const ServerRecord& server) {
@@ -122,29 +146,19 @@ bool ParseServerErrorLine(std::string_view line, UsageTables& tables) {
 
 bool ParseMemberStateLine(std::string_view line, UsageTables& tables) {
   const std::optional<NamedState> named = SplitNamedState(line);
-  if (!named) return false;
-  if (ServerRecord* server = RecordListing(named->name, tables)) {
-    AddMemberState(*named, *server);
-    return true;
-  }
-  if (FindNoCase(named->state, "license server") == 0 || IsVendorState(named->state)) {
-    return false;
-  }
-  AddMemberState(*named, tables.CurrentServer());
-  return true;
+  return named && AddMemberStateLine(*named, tables);
 }
 
 bool ParseVendorStateLine(std::string_view line, UsageTables& tables) {
   const std::optional<NamedState> named = SplitNamedState(line);
-  if (!named || !IsVendorState(named->state)) return false;
-  tables.CurrentServer().VendorStates.push_back(
-      VendorState{std::string(named->name), std::string(named->state)});
-  return true;
+  return named && AddVendorStateLine(*named, tables);
 }
 
 bool ParseStateLine(std::string_view line, UsageTables& tables) {
-  return ParseServerErrorLine(line, tables) || ParseMemberStateLine(line, tables) ||
-         ParseVendorStateLine(line, tables);
+  if (ParseServerErrorLine(line, tables)) return true;
+  // Member and vendor lines have the same shape: the line is split once.
+  const std::optional<NamedState> named = SplitNamedState(line);
+  return named && (AddMemberStateLine(*named, tables) || AddVendorStateLine(*named, tables));
 }
 
 }  // namespace quorin
