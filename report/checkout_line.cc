@@ -209,19 +209,6 @@ void WriteStartText(const DateTime& start, const DateFormatter& formats, std::st
   text += FormatHourMinute(start);
 }
 
-// The handle token without its "),": "301)," gives "301". Written into
-// `handle` in place, as WriteStartText does.
-void WriteHandle(std::string_view token, std::string& handle) {
-  constexpr std::string_view kClose = "),";
-  handle.clear();
-  size_t start = 0;
-  for (size_t at; (at = token.find(kClose, start)) != std::string_view::npos;
-       start = at + kClose.size()) {
-    handle.append(token.substr(start, at - start));
-  }
-  handle.append(token.substr(start));
-}
-
 }  // namespace
 
 Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateFormatter& formats,
@@ -239,7 +226,7 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   }
   if (!ReadServer(tokens, record)) return Fail("without a server/port token", line);
   if (tokens.size() <= kHandleToken) return Fail("without a handle", line);
-  WriteHandle(tokens[kHandleToken], record.Handle);
+  AssignRemovingAll(tokens[kHandleToken], "),", record.Handle);
   std::optional<std::string> linger = LingerPeriod(text);
   if (!linger) return Fail("with a linger period too long to show", line);
   record.Linger = *linger;
