@@ -28,7 +28,7 @@ std::string VaultTable(Platform& platform, Config& config, VaultState& vault,
   std::vector<VaultEntry> entries = ReadVaultUsers(platform, config, vault);
   // The licence checkouts are on their pages by now; the table holds the
   // Vault rows from here on, while CheckoutCount still counts the checkouts.
-  SpareCheckouts(tables);
+  tables.Checkouts.assign(1, CheckoutRecord());
   for (const VaultEntry& entry : entries) {
     tables.Checkouts.push_back(VaultRecord(platform, config.VaultServer, entry));
   }

@@ -213,7 +213,7 @@ void WriteStartText(const DateTime& start, const DateFormatter& formats, std::st
 
 Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateFormatter& formats,
                          UsageTables& tables) {
-  Status appended = AppendRecord(tables.Checkouts, tables.SpareCheckouts, tables.CheckoutCount);
+  Status appended = AppendRecord(tables.Checkouts, tables.CheckoutCount);
   if (!appended.ok()) return appended;
   CheckoutRecord& record = tables.CurrentCheckout();
   std::string cleaned;

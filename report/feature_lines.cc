@@ -66,7 +66,7 @@ bool ReadFeatureUsage(std::string_view line, const FeatureTable& features,
 
 Status ParseFeatureUsageLine(std::string_view line, const FeatureTable& features,
                              UsageTables& tables) {
-  Status appended = AppendRecord(tables.Features, tables.SpareFeatures, tables.FeatureCount);
+  Status appended = AppendRecord(tables.Features, tables.FeatureCount);
   if (!appended.ok()) return appended;
   FeatureRecord& feature = tables.CurrentFeature();
   if (!ReadFeatureUsage(line, features, tables.CurrentServer(), feature)) {

@@ -49,7 +49,7 @@ bool NamesHost(const std::string& host_name, const std::string& host) {
 }  // namespace
 
 Status ParseServerStatusLine(std::string_view line, UsageTables& tables) {
-  Status appended = AppendRecord(tables.Servers, tables.SpareServers, tables.ServerCount);
+  Status appended = AppendRecord(tables.Servers, tables.ServerCount);
   if (!appended.ok()) return appended;
   ServerRecord& server = tables.CurrentServer();
   if (!ReadPortAtHost(line, server)) MarkUnknown(server);

@@ -79,13 +79,6 @@ struct UsageTables {
   int16_t ServerCount = 0;
   int16_t FeatureCount = 0;
   int16_t CheckoutCount = 0;
-  // The records of the last report, emptied but holding their strings'
-  // storage: the next report's records are taken from here, so a cycle
-  // reuses that storage instead of allocating every field anew. Never read
-  // for their contents.
-  std::vector<ServerRecord> SpareServers{};
-  std::vector<FeatureRecord> SpareFeatures{};
-  std::vector<CheckoutRecord> SpareCheckouts{};
 
   ServerRecord& CurrentServer() { return Servers[ServerCount]; }
   FeatureRecord& CurrentFeature() { return Features[FeatureCount]; }
@@ -95,47 +88,20 @@ struct UsageTables {
 // The most records of one kind a report may hold.
 inline constexpr int16_t kMaxRecords = 32767;
 
-// Empties the three tables back to their placeholders and zeroes the
-// counters. The records move to the spare lists, emptied, for the next
-// report to reuse.
+// Empties the three tables back to their placeholders and zeroes the counters.
 void ResetUsageTables(UsageTables& tables);
 
-// Empties the checkouts table back to its placeholder, as the Vault table
-// does before it takes the table over; CheckoutCount stays as it is. The
-// records move to the spare list, emptied.
-void SpareCheckouts(UsageTables& tables);
-
-// Empties every field of a record, keeping the strings' storage: the record
-// equals a new one afterwards.
-void ClearRecord(ServerRecord& record);
-void ClearRecord(FeatureRecord& record);
-void ClearRecord(CheckoutRecord& record);
-
 // Appends an empty record to `table` and makes it current by advancing
-// `count`, the table's counter. The record is taken from `spare` when it
-// holds one (already emptied by the reset), else made new. Fails, appending
-// nothing, when the table already holds kMaxRecords records.
+// `count`, the table's counter. Fails, appending nothing, when the table
+// already holds kMaxRecords records.
 template <typename Record>
-Status AppendRecord(std::vector<Record>& table, std::vector<Record>& spare, int16_t& count) {
+Status AppendRecord(std::vector<Record>& table, int16_t& count) {
   if (count >= kMaxRecords) {
     return Status::Error("the report holds more than 32767 records of one kind");
   }
   ++count;
-  table.resize(static_cast<size_t>(count));
-  if (spare.empty()) {
-    table.emplace_back();
-  } else {
-    table.push_back(std::move(spare.back()));
-    spare.pop_back();
-  }
+  table.resize(static_cast<size_t>(count) + 1);
   return Status::Ok();
-}
-
-// AppendRecord with a new record every time.
-template <typename Record>
-Status AppendRecord(std::vector<Record>& table, int16_t& count) {
-  std::vector<Record> none;
-  return AppendRecord(table, none, count);
 }
 
 }  // namespace quorin

@@ -62,46 +62,5 @@ TEST(UsageTables, The32768thRecordOfAKindIsRefused) {
   EXPECT_TRUE(AppendRecord(tables.Servers, tables.ServerCount).ok());
 }
 
-// A report's records are reused by the next one: none of the last report's
-// fields may show through in a record the next report appends.
-TEST(UsageTables, ARecordReusedAfterTheResetHoldsNothingOfTheLastReport) {
-  UsageTables tables;
-  ASSERT_TRUE(AppendRecord(tables.Servers, tables.SpareServers, tables.ServerCount).ok());
-  ASSERT_TRUE(AppendRecord(tables.Features, tables.SpareFeatures, tables.FeatureCount).ok());
-  ASSERT_TRUE(AppendRecord(tables.Checkouts, tables.SpareCheckouts, tables.CheckoutCount).ok());
-  tables.CurrentServer() = {"HOST1", "27000", "a.lic", "spare", {{"host1", "UP"}}, "down",
-                            {{"adskflex", "UP"}}};
-  tables.CurrentFeature() = {"F", "12345", "Product", "HOST1", "5", "2", "3 USER x", 3};
-  tables.CurrentCheckout() = {"u",    "h",    "d",    "v1",   "srv",  "27000",
-                              "101",  "12/5 9:05", "0d1h0m", "F", "Product", "HOST1"};
-
-  ResetUsageTables(tables);
-  EXPECT_EQ(tables.SpareCheckouts.size(), 1u);
-  ASSERT_TRUE(AppendRecord(tables.Servers, tables.SpareServers, tables.ServerCount).ok());
-  ASSERT_TRUE(AppendRecord(tables.Features, tables.SpareFeatures, tables.FeatureCount).ok());
-  ASSERT_TRUE(AppendRecord(tables.Checkouts, tables.SpareCheckouts, tables.CheckoutCount).ok());
-  EXPECT_TRUE(tables.SpareCheckouts.empty());
-
-  const ServerRecord& s = tables.CurrentServer();
-  for (const std::string* field : {&s.HostName, &s.Port, &s.LicenseFile, &s.Spare,
-                                   &s.StatusError}) {
-    EXPECT_EQ(*field, "");
-  }
-  EXPECT_TRUE(s.MemberStates.empty());
-  EXPECT_TRUE(s.VendorStates.empty());
-  const FeatureRecord& f = tables.CurrentFeature();
-  for (const std::string* field : {&f.FeatureName, &f.ProductNumber, &f.Description,
-                                   &f.ServerName, &f.Issued, &f.InUse, &f.Reservations}) {
-    EXPECT_EQ(*field, "");
-  }
-  EXPECT_EQ(f.Reserved, 0);
-  const CheckoutRecord& c = tables.CurrentCheckout();
-  for (const std::string* field :
-       {&c.UserName, &c.UserHost, &c.Display, &c.Version, &c.ServerHost, &c.ServerPort,
-        &c.Handle, &c.StartTime, &c.Linger, &c.FeatureName, &c.Description, &c.FeatureServer}) {
-    EXPECT_EQ(*field, "");
-  }
-}
-
 }  // namespace
 }  // namespace quorin
