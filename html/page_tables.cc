@@ -1,5 +1,6 @@
 #include "html/page_tables.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "html/package_rows.h"
@@ -77,16 +78,33 @@ void AppendUserRow(const CheckoutRecord& c, const std::string& package_name, std
   page += kCrLf;
 }
 
+// The most bytes a row of these cells takes: its markup, and every piece
+// as if each character were escaped.
+size_t MostRowBytes(std::initializer_list<CellPieces> cells) {
+  size_t most = kRowStart.size() + kBetweenCells.size() * cells.size() + kRowEnd.size();
+  for (const CellPieces& cell : cells) {
+    for (std::string_view piece : cell) most += piece.size() * kMostEscapedBytesPerChar;
+  }
+  return most;
+}
+
 }  // namespace
 
 void AppendRow(std::initializer_list<CellPieces> cells, std::string& page) {
+  // Room for the longest text the row can take, written into directly: a
+  // row is a dozen pieces, and appending each one on its own costs more
+  // than the copy. The page is cut back to what was written at the end.
+  const size_t start = page.size();
+  page.resize(start + MostRowBytes(cells));
+  char* out = &page[start];
   std::string_view markup = kRowStart;
   for (const CellPieces& cell : cells) {
-    page += markup;
-    for (std::string_view piece : cell) AppendEscaped(page, piece);
+    out = std::copy(markup.begin(), markup.end(), out);
+    for (std::string_view piece : cell) out = WriteEscaped(piece, out);
     markup = kBetweenCells;
   }
-  page += kRowEnd;
+  out = std::copy(kRowEnd.begin(), kRowEnd.end(), out);
+  page.resize(static_cast<size_t>(out - page.data()));
 }
 
 std::string Cell(const std::string& value) { return "    <td>" + HtmlEscape(value) + "</td>"; }

@@ -1,5 +1,8 @@
 #include "html/usage_log.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "text/calendar.h"
 #include "text/text.h"
 
@@ -79,16 +82,24 @@ std::string LogLine(const CheckoutRecord& checkout) {
 }
 
 void AppendLogLine(const CheckoutRecord& checkout, std::string& log_text) {
-  log_text += kPlaceholder;
-  for (const std::string* field :
-       {&checkout.UserName, &checkout.UserHost, &checkout.Display, &checkout.Version,
-        &checkout.ServerHost, &checkout.ServerPort, &checkout.Handle, &checkout.StartTime,
-        &checkout.Linger, &checkout.FeatureName}) {
-    log_text += *field;
-    log_text += '\t';
+  const std::initializer_list<const std::string*> tabbed = {
+      &checkout.UserName,   &checkout.UserHost, &checkout.Display,   &checkout.Version,
+      &checkout.ServerHost, &checkout.ServerPort, &checkout.Handle, &checkout.StartTime,
+      &checkout.Linger,     &checkout.FeatureName};
+  const std::string_view placeholder = kPlaceholder, line_end = kCrLf;
+  // The line's length is known before it is written: the room is made
+  // once and the fields copied into it, instead of two appends a field.
+  size_t size = placeholder.size() + checkout.Description.size() + line_end.size();
+  for (const std::string* field : tabbed) size += field->size() + 1;
+  const size_t start = log_text.size();
+  log_text.resize(start + size);
+  char* out = std::copy(placeholder.begin(), placeholder.end(), &log_text[start]);
+  for (const std::string* field : tabbed) {
+    out = std::copy(field->begin(), field->end(), out);
+    *out++ = '\t';
   }
-  log_text += checkout.Description;
-  log_text += kCrLf;
+  out = std::copy(checkout.Description.begin(), checkout.Description.end(), out);
+  std::copy(line_end.begin(), line_end.end(), out);
 }
 
 Status WriteUsageLog(Platform& platform, const Config& config, UsageLog& log) {

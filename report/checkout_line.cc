@@ -200,10 +200,13 @@ std::optional<std::optional<DateTime>> BorrowEnd(const std::vector<std::string_v
   return AddSeconds(start, NumericValue(tokens[n - 1]));
 }
 
-// The start as the USERS page shows it: the locale's short date and the
-// time as "hh:mm".
-std::string StartText(const DateTime& start, const DateFormatter& formats) {
-  return formats.ShortDate(start) + ' ' + FormatHourMinute(start);
+// The start as the USERS page shows it, the locale's short date and the
+// time as "hh:mm", written into `text` in place so that a reused record
+// keeps its storage.
+void WriteStartText(const DateTime& start, const DateFormatter& formats, std::string& text) {
+  text = formats.ShortDate(start);
+  text += ' ';
+  text += FormatHourMinute(start);
 }
 
 }  // namespace
@@ -223,7 +226,7 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   }
   if (!ReadServer(tokens, record)) return Fail("without a server/port token", line);
   if (tokens.size() <= kHandleToken) return Fail("without a handle", line);
-  record.Handle = RemoveAll(tokens[kHandleToken], "),");
+  AssignRemovingAll(tokens[kHandleToken], "),", record.Handle);
   std::optional<std::string> linger = LingerPeriod(text);
   if (!linger) return Fail("with a linger period too long to show", line);
   record.Linger = *linger;
@@ -233,7 +236,7 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   record.FeatureServer = feature.ServerName;
   const std::optional<DateTime> start = ReadStart(tokens, now);
   if (!start) return Fail("without a readable start date and time", line);
-  record.StartTime = StartText(*start, formats);
+  WriteStartText(*start, formats, record.StartTime);
   // A line ending in "(linger: N)" shows the day the borrow ends, whatever
   // stands before it (", 50 licenses"); "(linger: N / M)" keeps the period.
   if (const auto end = BorrowEnd(tokens, *start)) {

@@ -54,10 +54,10 @@ bool ReadFeatureUsage(std::string_view line, const FeatureTable& features,
   static thread_local std::vector<std::string_view> tokens;
   TokenViews(line, tokens);
   if (tokens.size() <= kCodeToken) return false;
-  feature.FeatureName = RemoveAll(tokens[kCodeToken], ":");
+  AssignRemovingAll(tokens[kCodeToken], ":", feature.FeatureName);
   feature.ProductNumber = tokens[kCodeToken].substr(0, 5);
   if (!ReadCounts(line, tokens, feature)) return false;
-  feature.Description = features.Describe(feature.FeatureName);
+  features.DescribeInto(feature.FeatureName, feature.Description);
   feature.ServerName = server.HostName;
   return true;
 }

@@ -36,9 +36,19 @@ FeatureTable::FeatureTable(std::string_view text) : text_(text) {
 }
 
 std::string FeatureTable::Describe(std::string_view code) const {
+  std::string description;
+  DescribeInto(code, description);
+  return description;
+}
+
+void FeatureTable::DescribeInto(std::string_view code, std::string& description) const {
   auto found = descriptions_.find(code);
-  if (found == descriptions_.end()) return "Feature: " + std::string(code);
-  return std::string(found->second);
+  if (found == descriptions_.end()) {
+    description = "Feature: ";
+    description += code;
+    return;
+  }
+  description = found->second;
 }
 
 std::string_view EmbeddedFeatureTableText() {

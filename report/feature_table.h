@@ -23,6 +23,9 @@ class FeatureTable {
   // The description of the entry whose code equals `code` exactly, or
   // "Feature: " followed by the code when there is none (an empty code too).
   std::string Describe(std::string_view code) const;
+  // The same description written into `description`, which keeps its
+  // storage: for a field of a record reused from report to report.
+  void DescribeInto(std::string_view code, std::string& description) const;
 
   size_t size() const { return descriptions_.size(); }
 

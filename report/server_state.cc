@@ -1,5 +1,6 @@
 #include "report/server_state.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "text/text.h"
@@ -11,10 +12,15 @@ constexpr std::string_view kServerErrors[] = {"lmgrd is not running", "Error get
 // A member's "license server UP v11.7" is shown as "UP v11.7".
 constexpr std::string_view kLicenseServer = "license server ";
 
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// Every line that is no checkout line comes through here, several times:
+// the characters are tested in place rather than searched for in a set.
 std::string_view TrimBlanksAndTabs(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  size_t first = 0, last = text.size();
+  while (first < last && IsBlankOrTab(text[first])) ++first;
+  while (last > first && IsBlankOrTab(text[last - 1])) --last;
+  return text.substr(first, last - first);
 }
 
 bool StartsWith(std::string_view text, std::string_view start) {
@@ -34,7 +40,7 @@ std::optional<NamedState> SplitNamedState(std::string_view line) {
   if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
   if (colon + 1 >= text.size() || text[colon + 1] != ' ') return std::nullopt;
   const std::string_view name = text.substr(0, colon);
-  if (name.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+  if (std::any_of(name.begin(), name.end(), IsBlankOrTab)) return std::nullopt;
   const std::string_view state = TrimBlanksAndTabs(text.substr(colon + 1));
   if (state.empty()) return std::nullopt;
   return NamedState{name, state};
@@ -90,6 +96,30 @@ void AddMemberState(const NamedState& line, ServerRecord& server) {
   server.MemberStates.push_back(MemberState{std::string(line.name), std::string(state)});
 }
 
+// A member's state line, split: it goes to the record that lists the
+// member, or to the current one unless it reads as a vendor daemon's line
+// or a server of its own. False when it goes nowhere.
+bool AddMemberStateLine(const NamedState& named, UsageTables& tables) {
+  if (ServerRecord* server = RecordListing(named.name, tables)) {
+    AddMemberState(named, *server);
+    return true;
+  }
+  if (FindNoCase(named.state, "license server") == 0 || IsVendorState(named.state)) {
+    return false;
+  }
+  AddMemberState(named, tables.CurrentServer());
+  return true;
+}
+
+// A vendor daemon's state line, split, for the current server. False when
+// its state says no vendor daemon.
+bool AddVendorStateLine(const NamedState& named, UsageTables& tables) {
+  if (!IsVendorState(named.state)) return false;
+  tables.CurrentServer().VendorStates.push_back(
+      VendorState{std::string(named.name), std::string(named.state)});
+  return true;
+}
+
 }  // namespace
 
 std::vector<ServerMember> ServerMembers(const ServerRecord& server) {
@@ -116,29 +146,19 @@ bool ParseServerErrorLine(std::string_view line, UsageTables& tables) {
 
 bool ParseMemberStateLine(std::string_view line, UsageTables& tables) {
   const std::optional<NamedState> named = SplitNamedState(line);
-  if (!named) return false;
-  if (ServerRecord* server = RecordListing(named->name, tables)) {
-    AddMemberState(*named, *server);
-    return true;
-  }
-  if (FindNoCase(named->state, "license server") == 0 || IsVendorState(named->state)) {
-    return false;
-  }
-  AddMemberState(*named, tables.CurrentServer());
-  return true;
+  return named && AddMemberStateLine(*named, tables);
 }
 
 bool ParseVendorStateLine(std::string_view line, UsageTables& tables) {
   const std::optional<NamedState> named = SplitNamedState(line);
-  if (!named || !IsVendorState(named->state)) return false;
-  tables.CurrentServer().VendorStates.push_back(
-      VendorState{std::string(named->name), std::string(named->state)});
-  return true;
+  return named && AddVendorStateLine(*named, tables);
 }
 
 bool ParseStateLine(std::string_view line, UsageTables& tables) {
-  return ParseServerErrorLine(line, tables) || ParseMemberStateLine(line, tables) ||
-         ParseVendorStateLine(line, tables);
+  if (ParseServerErrorLine(line, tables)) return true;
+  // Member and vendor lines have the same shape: the line is split once.
+  const std::optional<NamedState> named = SplitNamedState(line);
+  return named && (AddMemberStateLine(*named, tables) || AddVendorStateLine(*named, tables));
 }
 
 }  // namespace quorin

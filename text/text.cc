@@ -12,7 +12,16 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
-bool IsMarkup(char c) { return c == '&' || c == '<' || c == '>' || c == '"'; }
+// The markup characters '"', '&', '<' and '>' all lie below 64, one bit
+// each in this mask: the page text is scanned a character at a time, and a
+// shift and a test are the cheapest check.
+constexpr uint64_t kMarkupBits = (uint64_t{1} << '"') | (uint64_t{1} << '&') |
+                                 (uint64_t{1} << '<') | (uint64_t{1} << '>');
+
+bool IsMarkup(char c) {
+  const unsigned char code = static_cast<unsigned char>(c);
+  return code < 64 && ((kMarkupBits >> code) & 1) != 0;
+}
 
 // How HTML writes a markup character.
 std::string_view CharacterReference(char c) {
@@ -233,6 +242,15 @@ std::string RemoveAll(std::string_view text, std::string_view what) {
   return ReplaceAll(text, what, "");
 }
 
+void AssignRemovingAll(std::string_view text, std::string_view what, std::string& out) {
+  out.clear();
+  size_t start = 0;
+  for (size_t at; (at = text.find(what, start)) != std::string_view::npos; start = at + what.size()) {
+    out.append(text.substr(start, at - start));
+  }
+  out.append(text.substr(start));
+}
+
 std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
   if (what.empty()) return std::string(text);
   std::string out;
@@ -282,6 +300,18 @@ void AppendEscaped(std::string& out, std::string_view text) {
     out.append(CharacterReference(*markup));
     plain = markup + 1;
   }
+}
+
+char* WriteEscaped(std::string_view text, char* out) {
+  for (const char c : text) {
+    if (!IsMarkup(c)) {
+      *out++ = c;
+      continue;
+    }
+    const std::string_view reference = CharacterReference(c);
+    out = std::copy(reference.begin(), reference.end(), out);
+  }
+  return out;
 }
 
 }  // namespace quorin

@@ -73,6 +73,9 @@ std::string ToUpper(std::string_view text);  // A-Z only; other bytes unchanged
 
 // Every occurrence of `what` removed / replaced, left to right, case-sensitive.
 std::string RemoveAll(std::string_view text, std::string_view what);
+// RemoveAll's result written into `out`, which keeps its storage: for a
+// field of a record reused from report to report. `what` is not empty.
+void AssignRemovingAll(std::string_view text, std::string_view what, std::string& out);
 std::string ReplaceAll(std::string_view text, std::string_view what,
                        std::string_view with);
 // Every occurrence of `what` replaced, matching A-Z without regard to case.
@@ -108,6 +111,15 @@ std::string HtmlEscape(std::string_view text);
 // Appends `text`, escaped as HtmlEscape does, to `out`: a page is built in
 // one string, without a temporary text per value.
 void AppendEscaped(std::string& out, std::string_view text);
+
+// The longest reference a character may become ("&quot;"): `text` escaped
+// takes at most this many times its own length.
+inline constexpr size_t kMostEscapedBytesPerChar = 6;
+
+// Writes `text`, escaped as HtmlEscape does, from `out` on and returns the
+// end of what it wrote. The caller makes room for kMostEscapedBytesPerChar
+// times text.size() bytes beforehand.
+char* WriteEscaped(std::string_view text, char* out);
 
 inline constexpr char kCrLf[] = "\r\n";
 

@@ -9,9 +9,9 @@ namespace {
 
 // The targets.
 constexpr double kMostTimesFloor = 4;
+constexpr double kTypicalMostTimesFloor = 2;
 constexpr double kLeastTimesFasterThanLiteral = 100;
 constexpr double kMostGrowth = 40;
-constexpr double kTypicalMostMs = 2;
 constexpr double kMetricsMostMs = 2;
 constexpr double kVaultMostMs = 5;
 
@@ -39,6 +39,17 @@ double Milliseconds(const benchmark::BenchmarkReporter::Run& run) {
 bool Verdict(std::ostream& out, const std::string& target, const std::string& measured, bool pass) {
   out << "  " << (pass ? "PASS " : "FAIL ") << target << ": " << measured << "\n";
   return pass;
+}
+
+// The verdict on the step at `where` against its I/O floor: at most
+// `most` times the floor. A missing figure fails.
+bool FloorVerdict(std::ostream& out, const std::string& where, const SummaryReporter::Figure* step,
+                  const SummaryReporter::Figure* floor, double most) {
+  const std::string target = "at " + where + " the step at most " + Times(most) + " the I/O floor";
+  if (!step || !floor) return Verdict(out, target, "no figure", false);
+  return Verdict(out, target,
+                 Times(step->ms / floor->ms) + " (" + Ms(step->ms) + " / " + Ms(floor->ms) + ")",
+                 step->ms <= most * floor->ms);
 }
 
 }  // namespace
@@ -112,9 +123,9 @@ bool SummaryReporter::PrintTargets(std::ostream& out) const {
   }
   bool pass = true;
   out << "\nTargets:\n";
-  pass &= Verdict(out, "at 32,767 the step at most 4x the I/O floor",
-                  Times(step->ms / floor->ms) + " (" + Ms(step->ms) + " / " + Ms(floor->ms) + ")",
-                  step->ms <= kMostTimesFloor * floor->ms);
+  pass &= FloorVerdict(out, "10,000", Find("report_step/10000"), Find("io_floor/10000"),
+                       kMostTimesFloor);
+  pass &= FloorVerdict(out, "32,767", step, floor, kMostTimesFloor);
   pass &=
       Verdict(out, "at 32,767 the step at least 100x faster than the literal algorithms",
               Times(literal->ms / step->ms) + " (" + Ms(literal->ms) + " / " + Ms(step->ms) + ")",
@@ -123,9 +134,8 @@ bool SummaryReporter::PrintTargets(std::ostream& out) const {
                   Format("%.1f-fold", step->ms / thousand->ms) + " (" + Ms(thousand->ms) + " -> " +
                       Ms(step->ms) + ")",
                   step->ms <= kMostGrowth * thousand->ms);
-  pass &= Verdict(out, "typical site (200 features, 1,000 checkouts) under 2 ms",
-                  Ms(typical->ms) + " (its I/O floor " + Ms(typical_floor->ms) + ")",
-                  typical->ms < kTypicalMostMs);
+  pass &= FloorVerdict(out, "a typical site (200 features, 1,000 checkouts)", typical,
+                       typical_floor, kTypicalMostTimesFloor);
   const double metrics_ms = metrics->counters.at("metrics_ms");
   pass &= Verdict(out, "metrics file at a 1,000-checkout site under 2 ms a cycle",
                   Ms(metrics_ms) + " (" + Format("%.0f KB", metrics->counters.at("metrics_KB")) +

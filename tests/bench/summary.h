@@ -23,6 +23,13 @@ inline constexpr int kTypicalFeatures = 200;
 // targets.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  // One benchmark's median (or single run) in milliseconds, with its counters.
+  struct Figure {
+    double ms = 0;
+    int64_t repetitions = 0;
+    std::map<std::string, double> counters;
+  };
+
   void ReportRuns(const std::vector<Run>& runs) override;
 
   // Prints the table and the targets. False when a target is missed or a
@@ -30,12 +37,6 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   bool Print(std::ostream& out) const;
 
  private:
-  struct Figure {
-    double ms = 0;
-    int64_t repetitions = 0;
-    std::map<std::string, double> counters;
-  };
-
   const Figure* Find(const std::string& name) const;
   void PrintTable(std::ostream& out) const;
   bool PrintTargets(std::ostream& out) const;
