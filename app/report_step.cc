@@ -136,7 +136,7 @@ struct KeyIndex {
 };
 
 template <typename Record>
-KeyIndex IndexKeys(const std::vector<Record>& table, std::string Record::*key) {
+KeyIndex IndexKeys(const std::vector<Record>& table, Field Record::*key) {
   KeyIndex index;
   std::unordered_map<std::string_view, size_t> seen;
   index.key_of.reserve(table.size());
@@ -174,7 +174,7 @@ std::vector<size_t> FirstPositions(const KeyIndex& index) {
 // out to them in report order. Sorting places instead of records lets
 // PermuteFromOne move each record only once.
 template <typename Record>
-std::vector<size_t> SortedPlaces(const std::vector<Record>& table, std::string Record::*key) {
+std::vector<size_t> SortedPlaces(const std::vector<Record>& table, Field Record::*key) {
   const KeyIndex index = IndexKeys(table, key);
   std::vector<size_t> next = FirstPositions(index);
   std::vector<size_t> order(index.key_of.size());
@@ -206,7 +206,7 @@ void PermuteFromOne(std::vector<Record>& table, std::vector<size_t>& order) {
 
 // Sorts records 1..n by `key`; record 0, the empty placeholder, stays first.
 template <typename Record>
-void SortFromOne(std::vector<Record>& table, std::string Record::*key) {
+void SortFromOne(std::vector<Record>& table, Field Record::*key) {
   if (table.size() < 2) return;
   std::vector<size_t> order = SortedPlaces(table, key);
   PermuteFromOne(table, order);

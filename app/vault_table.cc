@@ -9,15 +9,16 @@ namespace quorin {
 namespace {
 
 // The Vault row of one entry, with the client's address looked up.
+// Its texts are kept in `store`, as the entries go at the end of the step.
 CheckoutRecord VaultRecord(Platform& platform, const std::string& server,
-                           const VaultEntry& entry) {
+                           const VaultEntry& entry, TextStore& store) {
   CheckoutRecord record;
-  record.ServerHost = server;
-  record.UserName = entry.User;
-  record.StartTime = entry.Word1 + " " + entry.Word2;
-  record.UserHost = HostNameFromIp(platform, entry.Host);
-  record.ServerPort = entry.UserId;
-  record.Linger = entry.License;
+  record.ServerHost = store.Keep(server);
+  record.UserName = store.Keep(entry.User);
+  record.StartTime = store.Keep({entry.Word1, " ", entry.Word2});
+  record.UserHost = store.Keep(HostNameFromIp(platform, entry.Host));
+  record.ServerPort = store.Keep(entry.UserId);
+  record.Linger = store.Keep(entry.License);
   return record;
 }
 
@@ -30,7 +31,7 @@ std::string VaultTable(Platform& platform, Config& config, VaultState& vault,
   // Vault rows from here on, while CheckoutCount still counts the checkouts.
   tables.Checkouts.assign(1, CheckoutRecord());
   for (const VaultEntry& entry : entries) {
-    tables.Checkouts.push_back(VaultRecord(platform, config.VaultServer, entry));
+    tables.Checkouts.push_back(VaultRecord(platform, config.VaultServer, entry, tables.Texts));
   }
   return VaultTableText(tables);
 }

@@ -66,7 +66,7 @@ StepRecord SumStep(const UsageTables& tables) {
   for (size_t i = 1; i < tables.Features.size(); ++i) {
     const FeatureRecord& feature = tables.Features[i];
     if (feature.FeatureName.empty() || feature.FeatureName == kBadFeature) continue;
-    auto [found, added] = step.try_emplace(feature.FeatureName);
+    auto [found, added] = step.try_emplace(std::string(feature.FeatureName));
     AddServerFigures(feature, found->second, added);
   }
   return step;

@@ -81,9 +81,9 @@ size_t RunEnd(const std::vector<CheckoutRecord>& checkouts, size_t first, bool& 
 }  // namespace
 
 bool IsPackage(const CheckoutRecord& checkout) {
-  const std::string& code = checkout.FeatureName;
+  const Field code = checkout.FeatureName;
   return code.size() >= kPackageSuffix.size() &&
-         std::string_view(code).substr(code.size() - kPackageSuffix.size()) == kPackageSuffix;
+         code.substr(code.size() - kPackageSuffix.size()) == kPackageSuffix;
 }
 
 std::string PackageName(const CheckoutRecord& package) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "report/test_fields.h"
+
 #include <string>
 #include <vector>
 
@@ -10,9 +12,9 @@ namespace {
 
 CheckoutRecord Held(const std::string& user, const std::string& host, const std::string& code) {
   CheckoutRecord c;
-  c.UserName = user;
-  c.UserHost = host;
-  c.FeatureName = code;
+  c.UserName = TestField(user);
+  c.UserHost = TestField(host);
+  c.FeatureName = TestField(code);
   return c;
 }
 

@@ -107,7 +107,7 @@ void AppendRow(std::initializer_list<CellPieces> cells, std::string& page) {
   page.resize(static_cast<size_t>(out - page.data()));
 }
 
-std::string Cell(const std::string& value) { return "    <td>" + HtmlEscape(value) + "</td>"; }
+std::string Cell(std::string_view value) { return "    <td>" + HtmlEscape(value) + "</td>"; }
 
 std::string TableOpen(const std::string& header_cells) {
   return "<table border=\"1\" >" + Row(header_cells);

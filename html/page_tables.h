@@ -40,7 +40,7 @@ std::string TableClose();
 std::string TableOpen(const std::string& header_cells);
 
 // "    <td>" + escaped value + "</td>".
-std::string Cell(const std::string& value);
+std::string Cell(std::string_view value);
 
 // The markup around the cells of a row: the row opens with its first cell,
 // and one piece closes a cell and opens the next. For rows with a cell of

@@ -1,6 +1,7 @@
 #include "html/page_tables.h"
 
 #include "gtest/gtest.h"
+#include "report/test_fields.h"
 #include "html/usage_log.h"
 
 namespace quorin {
@@ -9,17 +10,17 @@ namespace {
 CheckoutRecord Checkout(const std::string& user, const std::string& feature,
                         const std::string& description, const std::string& linger = "") {
   CheckoutRecord c;
-  c.UserName = user;
-  c.UserHost = "host-" + user;
-  c.Display = "DISP-" + user;
+  c.UserName = TestField(user);
+  c.UserHost = TestField("host-" + user);
+  c.Display = TestField("DISP-" + user);
   c.Version = "(v1.0)";
   c.ServerHost = "licsrv1";
   c.ServerPort = "27000";
   c.Handle = "301";
   c.StartTime = "5/11/2026 09:05";
-  c.Linger = linger;
-  c.FeatureName = feature;
-  c.Description = description;
+  c.Linger = TestField(linger);
+  c.FeatureName = TestField(feature);
+  c.Description = TestField(description);
   return c;
 }
 
@@ -99,12 +100,13 @@ TEST(PageTables, ProductWithoutReservationsEndsInABlank) {
 // Names, hosts and displays come from other machines: none of them may
 // become markup in the administrator's browser.
 TEST(PageTables, EveryValueIsEscaped) {
-  const std::string evil = "<script>alert(\"x&y\")</script>";
+  const Field evil = "<script>alert(\"x&y\")</script>";
   const std::string escaped = "&lt;script&gt;alert(&quot;x&amp;y&quot;)&lt;/script&gt;";
   UsageTables tables;
   tables.Servers.push_back({evil, evil, evil, ""});
-  tables.Features.push_back({evil, evil, evil, evil, evil, evil, evil});
-  tables.Checkouts.push_back(Checkout(evil, evil, evil, evil));
+  tables.Features.push_back({evil, evil, evil, evil, evil, evil, std::string(evil)});
+  tables.Checkouts.push_back(Checkout(std::string(evil), std::string(evil), std::string(evil),
+                                      std::string(evil)));
   tables.Checkouts.back().Display = evil;
   tables.Checkouts.back().StartTime = evil;
   tables.Checkouts.back().ServerHost = evil;
@@ -144,7 +146,7 @@ TEST(PageTables, EmptyLingerBecomesSlashInTheTableAndTheLog) {
 }
 
 CheckoutRecord On(const std::string& host, CheckoutRecord checkout) {
-  checkout.UserHost = host;
+  checkout.UserHost = TestField(host);
   return checkout;
 }
 

@@ -21,11 +21,13 @@ std::string ServerStateText(const ServerRecord& server) {
   std::string text;
   const bool names_hosts = NamesHosts(server);
   for (const MemberState& member : server.MemberStates) {
-    AddPiece(names_hosts ? member.Host + ": " + member.State : member.State, text);
+    AddPiece(names_hosts ? std::string(member.Host) + ": " + std::string(member.State)
+                         : std::string(member.State),
+             text);
   }
   if (!server.StatusError.empty()) AddPiece(server.StatusError, text);
   for (const VendorState& vendor : server.VendorStates) {
-    AddPiece(vendor.Vendor + " " + vendor.State, text);
+    AddPiece(std::string(vendor.Vendor) + " " + std::string(vendor.State), text);
   }
   return text;
 }

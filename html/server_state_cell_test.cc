@@ -1,6 +1,7 @@
 #include "html/server_state_cell.h"
 
 #include "gtest/gtest.h"
+#include "report/test_fields.h"
 #include "html/page_tables.h"
 
 namespace quorin {
@@ -9,11 +10,11 @@ namespace {
 ServerRecord Server(const std::string& host_name, std::vector<MemberState> members,
                     std::vector<VendorState> vendors, const std::string& error = "") {
   ServerRecord server;
-  server.HostName = host_name;
+  server.HostName = TestField(host_name);
   server.Port = "27000";
   server.MemberStates = std::move(members);
   server.VendorStates = std::move(vendors);
-  server.StatusError = error;
+  server.StatusError = TestField(error);
   return server;
 }
 

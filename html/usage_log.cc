@@ -82,7 +82,7 @@ std::string LogLine(const CheckoutRecord& checkout) {
 }
 
 void AppendLogLine(const CheckoutRecord& checkout, std::string& log_text) {
-  const std::initializer_list<const std::string*> tabbed = {
+  const std::initializer_list<const Field*> tabbed = {
       &checkout.UserName,   &checkout.UserHost, &checkout.Display,   &checkout.Version,
       &checkout.ServerHost, &checkout.ServerPort, &checkout.Handle, &checkout.StartTime,
       &checkout.Linger,     &checkout.FeatureName};
@@ -90,11 +90,11 @@ void AppendLogLine(const CheckoutRecord& checkout, std::string& log_text) {
   // The line's length is known before it is written: the room is made
   // once and the fields copied into it, instead of two appends a field.
   size_t size = placeholder.size() + checkout.Description.size() + line_end.size();
-  for (const std::string* field : tabbed) size += field->size() + 1;
+  for (const Field* field : tabbed) size += field->size() + 1;
   const size_t start = log_text.size();
   log_text.resize(start + size);
   char* out = std::copy(placeholder.begin(), placeholder.end(), &log_text[start]);
-  for (const std::string* field : tabbed) {
+  for (const Field* field : tabbed) {
     out = std::copy(field->begin(), field->end(), out);
     *out++ = '\t';
   }

@@ -1,6 +1,7 @@
 #include "html/usage_log.h"
 
 #include "gtest/gtest.h"
+#include "report/test_fields.h"
 #include "platform/fake_platform.h"
 
 namespace quorin {
@@ -11,7 +12,7 @@ constexpr char kHeader[] =
 constexpr char kLogFile[] = "C:\\Html\\z_Log_2026-05-12.log";
 
 CheckoutRecord Checkout(const std::string& user) {
-  return {user, "PC-" + user, "PC-" + user, "(v1.0)", "licsrv1", "27000", "301",
+  return {TestField(user), TestField("PC-" + user), TestField("PC-" + user), "(v1.0)", "licsrv1", "27000", "301",
           "5/12/2026 09:05", "/", "87224ACD_2020_0F", "AutoCAD 2020"};
 }
 
@@ -209,7 +210,7 @@ TEST_F(UsageLogTest, ALogBrokenForLongKeepsOnlyTheNewestSnapshotsWithinTheLimit)
   platform_.fail_write = [](const std::string&) { return true; };
   CheckoutRecord big = Checkout("ann");
   log_.max_pending_bytes = 3000;
-  big.Description = std::string(1000, 'x');
+  big.Description = TestField(std::string(1000, 'x'));
   for (const char* user : {"ann", "bob", "cy", "dan"}) {
     big.UserName = user;
     Status status = Cycle({big});

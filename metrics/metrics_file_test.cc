@@ -1,6 +1,7 @@
 #include "metrics/metrics_file.h"
 
 #include "gtest/gtest.h"
+#include "report/test_fields.h"
 #include "platform/fake_platform.h"
 
 namespace quorin {
@@ -30,8 +31,8 @@ std::string Figures(const UsageTables& tables) {
 ServerRecord Server(const std::string& host_name, const std::string& port,
                     std::vector<MemberState> members, std::vector<VendorState> vendors = {}) {
   ServerRecord server;
-  server.HostName = host_name;
-  server.Port = port;
+  server.HostName = TestField(host_name);
+  server.Port = TestField(port);
   server.MemberStates = std::move(members);
   server.VendorStates = std::move(vendors);
   return server;

@@ -33,16 +33,16 @@ Status Fail(std::string_view what, std::string_view line) {
   return Status::Error("checkout line " + std::string(what) + ": \"" + std::string(line) + "\"");
 }
 
-// Removes a "/:" and everything up to the next "/" and the character
-// after it (with no further "/", the line goes on from its second character).
-// The cleaned line goes into `buffer`; a line without "/:", as nearly every
-// line is, is returned as it stands.
-std::string_view CleanUpDisplay(std::string_view line, std::string& buffer) {
-  const int64_t b = static_cast<int64_t>(Find(line, "/:"));
-  if (b < 1) return line;
-  const int64_t c = static_cast<int64_t>(Find(line, "/", static_cast<size_t>(b) + 1));
-  buffer = Left(line, b - 1).value_or("") + MidToEnd(line, c + 2).value_or("");
-  return buffer;
+// Keeps the line in `store` with a "/:" and everything up to the next "/"
+// and the character after it removed (with no further "/", the line goes
+// on from its second character). A line without "/:", as nearly every line
+// is, is kept as it stands.
+std::string_view KeepCleanedUp(std::string_view line, TextStore& store) {
+  const size_t b = Find(line, "/:");
+  if (b < 1) return store.Keep(line);
+  const size_t c = Find(line, "/", b + 1);
+  const std::string_view rest = c + 1 <= line.size() ? line.substr(c + 1) : std::string_view();
+  return store.Keep({line.substr(0, b - 1), rest});
 }
 
 // True when token `k` is a version "(v1.0)" followed by the server token
@@ -65,14 +65,13 @@ size_t FindVersionToken(const std::vector<std::string_view>& tokens) {
   return kVersionToken;
 }
 
-// Tokens `first` to `last` (inclusive) joined by single blanks.
-std::string JoinNames(const std::vector<std::string_view>& tokens, size_t first, size_t last) {
-  std::string joined(tokens[first]);
-  for (size_t i = first + 1; i <= last; ++i) {
-    joined += ' ';
-    joined += tokens[i];
-  }
-  return joined;
+// Tokens `first` to `last` (inclusive) joined by single blanks. The tokens
+// are views into one line, so the joined names are the bytes from the
+// first token to the end of the last one whenever a single blank parts
+// each pair, as it always does after TokenViews.
+Field JoinNames(const std::vector<std::string_view>& tokens, size_t first, size_t last) {
+  const char* start = tokens[first].data();
+  return Field(start, static_cast<size_t>(tokens[last].data() + tokens[last].size() - start));
 }
 
 // User, host and display from the `count` names before a version that is
@@ -108,7 +107,7 @@ void AlignToVersion(std::vector<std::string_view>& tokens, size_t version) {
 
 // Tokens 0 to 3, unchanged. False at the first missing token.
 bool ReadWho(const std::vector<std::string_view>& tokens, CheckoutRecord& record) {
-  std::string* fields[] = {&record.UserName, &record.UserHost, &record.Display, &record.Version};
+  Field* fields[] = {&record.UserName, &record.UserHost, &record.Display, &record.Version};
   for (size_t i = 0; i < 4; ++i) {
     if (i >= tokens.size()) return false;
     *fields[i] = tokens[i];
@@ -200,13 +199,10 @@ std::optional<std::optional<DateTime>> BorrowEnd(const std::vector<std::string_v
   return AddSeconds(start, NumericValue(tokens[n - 1]));
 }
 
-// The start as the USERS page shows it, the locale's short date and the
-// time as "hh:mm", written into `text` in place so that a reused record
-// keeps its storage.
-void WriteStartText(const DateTime& start, const DateFormatter& formats, std::string& text) {
-  text = formats.ShortDate(start);
-  text += ' ';
-  text += FormatHourMinute(start);
+// The start as the USERS page shows it: the locale's short date and the
+// time as "hh:mm".
+Field StartText(const DateTime& start, const DateFormatter& formats, TextStore& store) {
+  return store.Keep({formats.ShortDate(start), " ", FormatHourMinute(start)});
 }
 
 }  // namespace
@@ -216,8 +212,9 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   Status appended = AppendRecord(tables.Checkouts, tables.CheckoutCount);
   if (!appended.ok()) return appended;
   CheckoutRecord& record = tables.CurrentCheckout();
-  std::string cleaned;
-  const std::string_view text = CleanUpDisplay(line, cleaned);
+  TextStore& store = tables.Texts;
+  // The fields are views into this copy of the line.
+  const std::string_view text = KeepCleanedUp(line, store);
   // Kept from line to line, so that a line costs no allocation for its tokens.
   static thread_local std::vector<std::string_view> tokens;
   TokenViews(text, tokens);
@@ -226,22 +223,22 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   }
   if (!ReadServer(tokens, record)) return Fail("without a server/port token", line);
   if (tokens.size() <= kHandleToken) return Fail("without a handle", line);
-  AssignRemovingAll(tokens[kHandleToken], "),", record.Handle);
+  record.Handle = RemovingAll(tokens[kHandleToken], "),", store);
   std::optional<std::string> linger = LingerPeriod(text);
   if (!linger) return Fail("with a linger period too long to show", line);
-  record.Linger = *linger;
+  record.Linger = store.Keep(*linger);
   const FeatureRecord& feature = tables.CurrentFeature();
   record.FeatureName = feature.FeatureName;
   record.Description = feature.Description;
   record.FeatureServer = feature.ServerName;
   const std::optional<DateTime> start = ReadStart(tokens, now);
   if (!start) return Fail("without a readable start date and time", line);
-  WriteStartText(*start, formats, record.StartTime);
+  record.StartTime = StartText(*start, formats, store);
   // A line ending in "(linger: N)" shows the day the borrow ends, whatever
   // stands before it (", 50 licenses"); "(linger: N / M)" keeps the period.
   if (const auto end = BorrowEnd(tokens, *start)) {
     if (!*end) return Fail("with a borrow end beyond the calendar", line);
-    record.Linger = formats.ShortDate(**end);
+    record.Linger = store.Keep(formats.ShortDate(**end));
   }
   return Status::Ok();
 }

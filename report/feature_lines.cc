@@ -48,16 +48,17 @@ bool ReadCounts(std::string_view line, const std::vector<std::string_view>& toke
 
 // Fills the record field by field in a fixed order, so that a line
 // cut short keeps what was read before the missing token. False then.
+// The fields are views into `line`, which the tables' store holds.
 bool ReadFeatureUsage(std::string_view line, const FeatureTable& features,
-                      const ServerRecord& server, FeatureRecord& feature) {
+                      const ServerRecord& server, TextStore& store, FeatureRecord& feature) {
   // Kept from line to line, so that a line costs no allocation for its tokens.
   static thread_local std::vector<std::string_view> tokens;
   TokenViews(line, tokens);
   if (tokens.size() <= kCodeToken) return false;
-  AssignRemovingAll(tokens[kCodeToken], ":", feature.FeatureName);
+  feature.FeatureName = RemovingAll(tokens[kCodeToken], ":", store);
   feature.ProductNumber = tokens[kCodeToken].substr(0, 5);
   if (!ReadCounts(line, tokens, feature)) return false;
-  features.DescribeInto(feature.FeatureName, feature.Description);
+  feature.Description = features.DescriptionField(feature.FeatureName, store);
   feature.ServerName = server.HostName;
   return true;
 }
@@ -69,7 +70,8 @@ Status ParseFeatureUsageLine(std::string_view line, const FeatureTable& features
   Status appended = AppendRecord(tables.Features, tables.FeatureCount);
   if (!appended.ok()) return appended;
   FeatureRecord& feature = tables.CurrentFeature();
-  if (!ReadFeatureUsage(line, features, tables.CurrentServer(), feature)) {
+  const std::string_view kept = tables.Texts.Keep(line);
+  if (!ReadFeatureUsage(kept, features, tables.CurrentServer(), tables.Texts, feature)) {
     feature.FeatureName = kBadFeature;
   }
   return Status::Ok();

@@ -35,20 +35,22 @@ FeatureTable::FeatureTable(std::string_view text) : text_(text) {
   });
 }
 
+namespace {
+
+constexpr std::string_view kUnknownFeature = "Feature: ";
+
+}  // namespace
+
 std::string FeatureTable::Describe(std::string_view code) const {
-  std::string description;
-  DescribeInto(code, description);
-  return description;
+  auto found = descriptions_.find(code);
+  if (found == descriptions_.end()) return std::string(kUnknownFeature) + std::string(code);
+  return std::string(found->second);
 }
 
-void FeatureTable::DescribeInto(std::string_view code, std::string& description) const {
+std::string_view FeatureTable::DescriptionField(std::string_view code, TextStore& store) const {
   auto found = descriptions_.find(code);
-  if (found == descriptions_.end()) {
-    description = "Feature: ";
-    description += code;
-    return;
-  }
-  description = found->second;
+  if (found == descriptions_.end()) return store.Keep({kUnknownFeature, code});
+  return found->second;
 }
 
 std::string_view EmbeddedFeatureTableText() {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "report/text_store.h"
+
 namespace quorin {
 
 // The feature description table: licence feature codes and the names of the
@@ -23,9 +25,10 @@ class FeatureTable {
   // The description of the entry whose code equals `code` exactly, or
   // "Feature: " followed by the code when there is none (an empty code too).
   std::string Describe(std::string_view code) const;
-  // The same description written into `description`, which keeps its
-  // storage: for a field of a record reused from report to report.
-  void DescribeInto(std::string_view code, std::string& description) const;
+  // The same description as a record's field: a view into the table's own
+  // text (valid while the table lives), or the text made for a code the
+  // table lacks, kept in `store`.
+  std::string_view DescriptionField(std::string_view code, TextStore& store) const;
 
   size_t size() const { return descriptions_.size(); }
 

@@ -129,7 +129,7 @@ class ParseReportTest : public ::testing::Test {
     EXPECT_EQ(c.Linger, linger);
     EXPECT_EQ(c.FeatureName, feature);
     EXPECT_EQ(c.Description, tables_.Features[0].FeatureName == feature
-                                 ? tables_.Features[0].Description
+                                 ? std::string(tables_.Features[0].Description)
                                  : features_.Describe(feature));
   }
 
@@ -284,7 +284,7 @@ TEST_F(ParseReportTest, TheAutoCadSampleIsNamedFromTheTable) {
 
 // The record of `table` (from index 1) whose `field` is `value`, or null.
 template <typename Record>
-const Record* Find(const std::vector<Record>& table, std::string Record::*field,
+const Record* Find(const std::vector<Record>& table, Field Record::*field,
                    const std::string& value) {
   for (size_t i = 1; i < table.size(); ++i) {
     if (table[i].*field == value) return &table[i];
@@ -294,7 +294,7 @@ const Record* Find(const std::vector<Record>& table, std::string Record::*field,
 
 // The same, as a reference: the placeholder, with a failure, when none is.
 template <typename Record>
-const Record& Expect(const std::vector<Record>& table, std::string Record::*field,
+const Record& Expect(const std::vector<Record>& table, Field Record::*field,
                      const std::string& value) {
   const Record* found = Find(table, field, value);
   EXPECT_NE(found, nullptr) << "no record with " << value;

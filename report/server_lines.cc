@@ -18,7 +18,7 @@ void MarkUnknown(ServerRecord& server) {
 
 // Reads "port@host" from token 3 into the record. False when token 3 is
 // missing or has no "@"; the host may already be set then.
-bool ReadPortAtHost(std::string_view line, ServerRecord& server) {
+bool ReadPortAtHost(std::string_view line, TextStore& store, ServerRecord& server) {
   std::vector<std::string_view> tokens;
   TokenViews(line, tokens);
   if (tokens.size() < 4) return false;
@@ -26,22 +26,22 @@ bool ReadPortAtHost(std::string_view line, ServerRecord& server) {
   const int64_t at = static_cast<int64_t>(Find(port_at_host, "@"));
   // With several servers ("27000@a,27000@b") the host is everything after
   // the first "@".
-  server.HostName = ToUpper(MidToEnd(port_at_host, at + 1).value_or(""));
+  server.HostName = store.Keep(ToUpper(MidToEnd(port_at_host, at + 1).value_or("")));
   std::optional<std::string> port = Left(port_at_host, at - 1);
   if (!port) return false;
-  server.Port = *port;
+  server.Port = store.Keep(*port);
   return true;
 }
 
 // True when `host` (upper case) is the server `host_name` names. A
 // redundant-server row ("A,27000@B,27000@C") names each of its members: the
 // text after a member's "@", or the whole member without one.
-bool NamesHost(const std::string& host_name, const std::string& host) {
+bool NamesHost(std::string_view host_name, std::string_view host) {
   if (host_name == host) return true;
   if (!Contains(host_name, ",")) return false;
   for (const std::string& member : Split(host_name, ',')) {
     const size_t at = Find(member, "@");
-    if (member.substr(at) == host) return true;  // after the "@", or whole
+    if (std::string_view(member).substr(at) == host) return true;  // after the "@", or whole
   }
   return false;
 }
@@ -52,7 +52,7 @@ Status ParseServerStatusLine(std::string_view line, UsageTables& tables) {
   Status appended = AppendRecord(tables.Servers, tables.ServerCount);
   if (!appended.ok()) return appended;
   ServerRecord& server = tables.CurrentServer();
-  if (!ReadPortAtHost(line, server)) MarkUnknown(server);
+  if (!ReadPortAtHost(line, tables.Texts, server)) MarkUnknown(server);
   return Status::Ok();
 }
 
@@ -69,7 +69,7 @@ Status ParseLicenseFileLine(std::string_view line, UsageTables& tables) {
     return Status::Ok();
   }
   // The drive letter's colon goes too: every ":" is removed.
-  server.LicenseFile = RemoveAll(MidToEnd(line, colon + 1).value_or(""), ":");
+  server.LicenseFile = tables.Texts.Keep(RemoveAll(MidToEnd(line, colon + 1).value_or(""), ":"));
   return Status::Ok();
 }
 

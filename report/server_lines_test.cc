@@ -129,7 +129,7 @@ TEST(LicenseFileLine, AServerListIsConfirmedByAnyOfItsMembers) {
     UsageTables tables;
     ASSERT_TRUE(
         ParseServerStatusLine(std::string("License server status: ") + c.servers, tables).ok());
-    const std::string host_name = tables.CurrentServer().HostName;
+    const std::string host_name(tables.CurrentServer().HostName);
     ASSERT_TRUE(
         ParseLicenseFileLine(std::string("    License file(s) on ") + c.host + " /opt/adsk.lic:",
                              tables)

@@ -90,10 +90,10 @@ bool IsVendorState(std::string_view state) {
   return SaysUp(state) || FindNoCase(state, "vendor daemon") > 0;
 }
 
-void AddMemberState(const NamedState& line, ServerRecord& server) {
+void AddMemberState(const NamedState& line, TextStore& store, ServerRecord& server) {
   std::string_view state = line.state;
   if (StartsWith(state, kLicenseServer)) state.remove_prefix(kLicenseServer.size());
-  server.MemberStates.push_back(MemberState{std::string(line.name), std::string(state)});
+  server.MemberStates.push_back(MemberState{store.Keep(line.name), store.Keep(state)});
 }
 
 // A member's state line, split: it goes to the record that lists the
@@ -101,13 +101,13 @@ void AddMemberState(const NamedState& line, ServerRecord& server) {
 // or a server of its own. False when it goes nowhere.
 bool AddMemberStateLine(const NamedState& named, UsageTables& tables) {
   if (ServerRecord* server = RecordListing(named.name, tables)) {
-    AddMemberState(named, *server);
+    AddMemberState(named, tables.Texts, *server);
     return true;
   }
   if (FindNoCase(named.state, "license server") == 0 || IsVendorState(named.state)) {
     return false;
   }
-  AddMemberState(named, tables.CurrentServer());
+  AddMemberState(named, tables.Texts, tables.CurrentServer());
   return true;
 }
 
@@ -116,7 +116,7 @@ bool AddMemberStateLine(const NamedState& named, UsageTables& tables) {
 bool AddVendorStateLine(const NamedState& named, UsageTables& tables) {
   if (!IsVendorState(named.state)) return false;
   tables.CurrentServer().VendorStates.push_back(
-      VendorState{std::string(named.name), std::string(named.state)});
+      VendorState{tables.Texts.Keep(named.name), tables.Texts.Keep(named.state)});
   return true;
 }
 
@@ -136,9 +136,8 @@ bool ParseServerErrorLine(std::string_view line, UsageTables& tables) {
   const std::string_view text = TrimBlanksAndTabs(line);
   for (std::string_view error : kServerErrors) {
     if (!StartsWith(text, error)) continue;
-    std::string& errors = tables.CurrentServer().StatusError;
-    if (!errors.empty()) errors += "; ";
-    errors += text;
+    Field& errors = tables.CurrentServer().StatusError;
+    errors = errors.empty() ? tables.Texts.Keep(text) : tables.Texts.Keep({errors, "; ", text});
     return true;
   }
   return false;

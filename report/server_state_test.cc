@@ -28,10 +28,14 @@ UsageTables Read(std::string_view report) {
 std::string Describe(const UsageTables& tables) {
   std::string text;
   for (const ServerRecord& server : tables.Servers) {
-    text += server.HostName.empty() ? "(none)" : server.HostName;
-    for (const MemberState& m : server.MemberStates) text += " | " + m.Host + "=" + m.State;
-    if (!server.StatusError.empty()) text += " | error=" + server.StatusError;
-    for (const VendorState& v : server.VendorStates) text += " | " + v.Vendor + "=" + v.State;
+    text += server.HostName.empty() ? Field("(none)") : server.HostName;
+    for (const MemberState& m : server.MemberStates) {
+      text += " | " + std::string(m.Host) + "=" + std::string(m.State);
+    }
+    if (!server.StatusError.empty()) text += " | error=" + std::string(server.StatusError);
+    for (const VendorState& v : server.VendorStates) {
+      text += " | " + std::string(v.Vendor) + "=" + std::string(v.State);
+    }
     text += "\n";
   }
   return text;

@@ -3,69 +3,89 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/status.h"
+#include "report/text_store.h"
 
 namespace quorin {
+
+// A text of a record. It points into the tables' own TextStore (the line it
+// was read from, copied there once), into the built-in feature table, or at
+// a literal; it never owns its bytes. A field of the tables' store is valid
+// until the tables are reset for the next report: whatever keeps a field
+// longer copies it. Code that fills a record with a text of its own making
+// keeps the text in the tables' store first; a temporary string cannot be
+// made a field at all, as its bytes would go with it.
+class Field : public std::string_view {
+ public:
+  constexpr Field() = default;
+  constexpr Field(std::string_view text) : std::string_view(text) {}  // NOLINT: implicit
+  constexpr Field(const char* text) : std::string_view(text) {}       // NOLINT: implicit
+  constexpr Field(const char* text, size_t size) : std::string_view(text, size) {}
+  Field(const std::string&) = delete;
+};
 
 // What one member of a licence server says of itself: "host1: license
 // server UP (MASTER) v11.18.2" gives Host "host1" and State "UP (MASTER)
 // v11.18.2"; "host3: Cannot connect to license server system. (...)" keeps
 // the whole text after the host.
 struct MemberState {
-  std::string Host;   // as the line writes it
-  std::string State;
+  Field Host;   // as the line writes it
+  Field State;
 };
 
 // What one vendor daemon of a server says: "adskflex: UP v11.18.2".
 struct VendorState {
-  std::string Vendor;  // "adskflex"
-  std::string State;   // "UP v11.18.2", or why it is down
+  Field Vendor;  // "adskflex"
+  Field State;   // "UP v11.18.2", or why it is down
 };
 
 // One licence server of the report.
 struct ServerRecord {
-  std::string HostName;     // upper case; "???" when its lines do not agree
-  std::string Port;         // "000" whenever HostName is "???"
-  std::string LicenseFile;
-  std::string Spare;        // never set, never shown
+  Field HostName;     // upper case; "???" when its lines do not agree
+  Field Port;         // "000" whenever HostName is "???"
+  Field LicenseFile;
+  Field Spare;        // never set, never shown
   // The state lines tied to this server, in report order. A redundant
   // server's members each have their own line. (Initialised here, so that a
   // record written as its first four texts is still complete.)
   std::vector<MemberState> MemberStates{};
   // "lmgrd is not running: ..." or "Error getting status: ...", the lines
   // as the report writes them, joined by "; " when there are several.
-  std::string StatusError{};
+  Field StatusError{};
   std::vector<VendorState> VendorStates{};
 };
 
 // One feature ("Users of" line) with its licence counts.
 struct FeatureRecord {
-  std::string FeatureName;    // colons removed; "Bad Feature" when unparsable
-  std::string ProductNumber;  // first five characters of the feature token
-  std::string Description;    // product name from the feature table
-  std::string ServerName;     // HostName of the server read last
-  std::string Issued;
-  std::string InUse;
-  std::string Reservations;   // reservation texts run together; "X" on a bad one
+  Field FeatureName;    // colons removed; "Bad Feature" when unparsable
+  Field ProductNumber;  // first five characters of the feature token
+  Field Description;    // product name from the feature table
+  Field ServerName;     // HostName of the server read last
+  Field Issued;
+  Field InUse;
+  // The reservation texts run together; "X" on a bad one. Owned, as it
+  // grows line by line; nearly always empty, which costs no allocation.
+  std::string Reservations;
   double Reserved = 0;        // the numbers the reservation lines begin with, summed
 };
 
 // One checked-out licence. The Vault page reuses the table for its rows.
 struct CheckoutRecord {
-  std::string UserName;
-  std::string UserHost;
-  std::string Display;
-  std::string Version;
-  std::string ServerHost;
-  std::string ServerPort;
-  std::string Handle;
-  std::string StartTime;
-  std::string Linger;
-  std::string FeatureName;  // copied from the feature read last
-  std::string Description;  // copied from the feature read last
-  std::string FeatureServer{};  // the ServerName of the feature read last
+  Field UserName;
+  Field UserHost;
+  Field Display;
+  Field Version;
+  Field ServerHost;
+  Field ServerPort;
+  Field Handle;
+  Field StartTime;
+  Field Linger;
+  Field FeatureName;  // from the feature read last
+  Field Description;  // from the feature read last
+  Field FeatureServer{};  // the ServerName of the feature read last
 };
 
 // What one report says. Index 0 of each table is an empty placeholder that
@@ -79,6 +99,8 @@ struct UsageTables {
   int16_t ServerCount = 0;
   int16_t FeatureCount = 0;
   int16_t CheckoutCount = 0;
+  // The texts the records' fields point into.
+  TextStore Texts;
 
   ServerRecord& CurrentServer() { return Servers[ServerCount]; }
   FeatureRecord& CurrentFeature() { return Features[FeatureCount]; }
@@ -88,7 +110,8 @@ struct UsageTables {
 // The most records of one kind a report may hold.
 inline constexpr int16_t kMaxRecords = 32767;
 
-// Empties the three tables back to their placeholders and zeroes the counters.
+// Empties the three tables back to their placeholders, zeroes the counters
+// and empties the text store: every field read before becomes invalid.
 void ResetUsageTables(UsageTables& tables);
 
 // Appends an empty record to `table` and makes it current by advancing

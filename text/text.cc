@@ -242,15 +242,6 @@ std::string RemoveAll(std::string_view text, std::string_view what) {
   return ReplaceAll(text, what, "");
 }
 
-void AssignRemovingAll(std::string_view text, std::string_view what, std::string& out) {
-  out.clear();
-  size_t start = 0;
-  for (size_t at; (at = text.find(what, start)) != std::string_view::npos; start = at + what.size()) {
-    out.append(text.substr(start, at - start));
-  }
-  out.append(text.substr(start));
-}
-
 std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
   if (what.empty()) return std::string(text);
   std::string out;

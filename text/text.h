@@ -73,9 +73,6 @@ std::string ToUpper(std::string_view text);  // A-Z only; other bytes unchanged
 
 // Every occurrence of `what` removed / replaced, left to right, case-sensitive.
 std::string RemoveAll(std::string_view text, std::string_view what);
-// RemoveAll's result written into `out`, which keeps its storage: for a
-// field of a record reused from report to report. `what` is not empty.
-void AssignRemovingAll(std::string_view text, std::string_view what, std::string& out);
 std::string ReplaceAll(std::string_view text, std::string_view what,
                        std::string_view with);
 // Every occurrence of `what` replaced, matching A-Z without regard to case.

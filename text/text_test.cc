@@ -132,19 +132,6 @@ TEST(Replace, WorksLeftToRightAndOptionallyWithoutCase) {
   EXPECT_EQ(ToUpper("licsrv1\xe9"), "LICSRV1\xe9");
 }
 
-// The field it writes into held the last report's value: none of it may
-// remain, whatever the new text's length.
-TEST(Replace, AssignRemovingAllOverwritesWhatTheFieldHeld) {
-  std::string field = "a value from the last report, longer than any below";
-  for (std::string_view text : {"301),", "),),", "CODE:", "a::b:", "", "no match"}) {
-    SCOPED_TRACE(text);
-    for (std::string_view what : {"),", ":"}) {
-      AssignRemovingAll(text, what, field);
-      EXPECT_EQ(field, RemoveAll(text, what));
-    }
-  }
-}
-
 TEST(HtmlEscape, MakesMarkupCharactersInert) {
   EXPECT_EQ(HtmlEscape("<script>\"a\" & b</script>"),
             "&lt;script&gt;&quot;a&quot; &amp; b&lt;/script&gt;");

@@ -77,10 +77,10 @@ UsageTables StepTables(int step) {
   UsageTables tables;
   for (int f = 0; f < kFeatures; ++f) {
     FeatureRecord feature;
-    feature.FeatureName = Code(f);
-    feature.Description = Product(f);
-    feature.Issued = std::to_string(30 + f % 10);
-    feature.InUse = std::to_string((step * 3 + f) % 40);
+    feature.FeatureName = tables.Texts.Keep(Code(f));
+    feature.Description = tables.Texts.Keep(Product(f));
+    feature.Issued = tables.Texts.Keep(std::to_string(30 + f % 10));
+    feature.InUse = tables.Texts.Keep(std::to_string((step * 3 + f) % 40));
     tables.Features.push_back(feature);
     ++tables.FeatureCount;
   }
@@ -136,14 +136,16 @@ std::string DayLog(int day) {
   for (int s = 0; s < kSnapshotsPerDay; ++s) {
     const std::string time = FormatClock(DateTime{2026, 1, 1, s / 2, (s % 2) * 30, 0});
     std::string snapshot;
+    TextStore texts;  // each line is written before the next is made
     for (int c = 0; c < kCheckouts - (s * 7 + day) % 50; ++c) {
-      checkout.UserName = "user" + std::to_string(c);
-      checkout.UserHost = checkout.Display = "pc" + std::to_string(c);
-      checkout.Handle = std::to_string(100 + c);
+      texts.Clear();
+      checkout.UserName = texts.Keep("user" + std::to_string(c));
+      checkout.UserHost = checkout.Display = texts.Keep("pc" + std::to_string(c));
+      checkout.Handle = texts.Keep(std::to_string(100 + c));
       checkout.StartTime = "Tue 5/12 8:01";
       const int feature = (c * 31 + s) % kLogFeatures;
-      checkout.FeatureName = Code(feature);
-      checkout.Description = Product(feature);
+      checkout.FeatureName = texts.Keep(Code(feature));
+      checkout.Description = texts.Keep(Product(feature));
       AppendLogLine(checkout, snapshot);
     }
     log += ReplaceAll(snapshot, "***", time + "\t");

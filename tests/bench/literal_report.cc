@@ -30,9 +30,9 @@ void Grow(std::string& text, const std::string& piece) { text = text + piece; }
 
 // The text between the ";" after the first occurrence of `code` anywhere in
 // the table and the next CR; "Feature: " and the code when it occurs nowhere.
-std::string SearchDescription(const std::string& table_text, const std::string& code) {
+std::string SearchDescription(const std::string& table_text, std::string_view code) {
   size_t at = table_text.find(code);
-  if (at == std::string::npos) return "Feature: " + code;
+  if (at == std::string::npos) return "Feature: " + std::string(code);
   size_t start = table_text.find(';', at);
   start = start == std::string::npos ? 0 : start + 1;
   size_t end = table_text.find('\r', start);
@@ -43,7 +43,7 @@ std::string SearchDescription(const std::string& table_text, const std::string& 
 // ---- The exchange sort ----
 
 template <typename Record>
-void ExchangeSort(std::vector<Record>& table, std::string Record::*key) {
+void ExchangeSort(std::vector<Record>& table, Field Record::*key) {
   bool exchanged = true;
   while (exchanged) {
     exchanged = false;
@@ -83,7 +83,8 @@ Status ReadFeatureLine(std::string_view line, ReadContext& context) {
   Status status = ParseFeatureUsageLine(line, context.no_features, context.tables);
   FeatureRecord& feature = context.tables.CurrentFeature();
   if (status.ok() && feature.FeatureName != "Bad Feature") {
-    feature.Description = SearchDescription(context.table_text, feature.FeatureName);
+    feature.Description =
+        context.tables.Texts.Keep(SearchDescription(context.table_text, feature.FeatureName));
   }
   return status;
 }
@@ -157,7 +158,7 @@ std::string ProductsText(const UsageTables& tables) {
     const FeatureRecord& f = tables.Features[i];
     Grow(text, Row(Cell(f.FeatureName) + Cell(f.ProductNumber) + Cell(f.ServerName) +
                    Cell(f.Issued) + Cell(PlainDecimal(NumericValue(f.Reservations))) +
-                   Cell(f.InUse) + Cell(f.Description + " " + f.Reservations)));
+                   Cell(f.InUse) + Cell(std::string(f.Description) + " " + f.Reservations)));
   }
   Grow(text, TableClose());
   return text;
@@ -165,7 +166,7 @@ std::string ProductsText(const UsageTables& tables) {
 
 std::string UserRow(const CheckoutRecord& c, const std::string& package_name) {
   return Row(Cell(c.UserName) + Cell(c.Display) + Cell(c.StartTime) + Cell(c.Linger) +
-             Cell(c.ServerHost) + Cell(c.FeatureName) + Cell(c.Description + "," + package_name)) +
+             Cell(c.ServerHost) + Cell(c.FeatureName) + Cell(std::string(c.Description) + "," + package_name)) +
          kCrLf;
 }
 
