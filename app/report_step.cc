@@ -54,6 +54,7 @@ struct ReadContext {
   DateTime now;
   UsageTables& tables;
   PageTexts& pages;
+  std::string& log_text;        // the usage log's snapshot, made with the USERS page
   bool history_button = false;  // the heads link the HISTORY page
   std::string banner;           // the banner line read last
 };
@@ -104,6 +105,7 @@ Status RouteLicenseLine(std::string_view line, ReadContext& context) {
 // no checkout line may be a state line, which its shape tells.
 Status RouteLine(std::string_view line, ReadContext& context) {
   UsageTables& tables = context.tables;
+  if (line.empty()) return Status::Ok();  // a third of a report's lines
   if (Contains(line, "License")) {
     Status status = RouteLicenseLine(line, context);
     if (!status.ok()) return status;
@@ -119,9 +121,31 @@ Status RouteLine(std::string_view line, ReadContext& context) {
   return Status::Ok();
 }
 
+// The shortest line a record can come from: a checkout line with one-letter
+// names and figures is about this long.
+constexpr size_t kShortestRecordLine = 32;
+
+// Sizes the buffers of a step for a report of `bytes` before it is read, so
+// that the first report of a run, or one larger than any before, does not
+// grow each of them step by step, copying megabytes each time: the tables
+// for as many records as the report could hold, the PRODUCTS and USERS
+// pages and the snapshot for as many bytes as the report (their rows take
+// a little more than their lines). Later reports of the same size find the
+// room made already.
+void MakeRoomFor(size_t bytes, ReadContext& context) {
+  const size_t records =
+      std::min(bytes / kShortestRecordLine, static_cast<size_t>(kMaxRecords)) + 1;
+  context.tables.Features.reserve(records);
+  context.tables.Checkouts.reserve(records);
+  context.pages[kProductsPage - 1].reserve(bytes);
+  context.pages[kUsersPage - 1].reserve(bytes);
+  context.log_text.reserve(bytes);
+}
+
 Status ReadReport(const Config& config, ReadContext& context) {
   std::optional<std::string> report = context.platform.ReadFile(config.ReportFile);
   if (!report) return Status::Error("cannot read the status report " + config.ReportFile);
+  MakeRoomFor(report->size(), context);
   Status status;
   ForEachLine(*report, [&](std::string_view line) {
     if (status.ok()) status = RouteLine(line, context);
@@ -279,8 +303,9 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state) {
   PageTexts& pages = state.pages;
   for (std::string& page : pages) page.clear();
   const ShortDateCache formats(platform);
-  ReadContext context{platform, formats, BuiltInFeatureTable(), platform.Now(), state.tables,
-                      pages, config.History > 0, std::string()};
+  ReadContext context{platform,     formats,         BuiltInFeatureTable(),
+                      platform.Now(), state.tables,    pages,
+                      state.log.LogText, config.History > 0, std::string()};
   status = ReadReport(config, context);
   if (!status.ok()) return status;
   BuildTables(platform, config, state, pages);

@@ -384,6 +384,34 @@ TEST_F(ProcessReportTest, SortsFeaturesByProductAndCheckoutsByUserKeepingReportO
 }
 
 // One odd line in the report must not keep every page stale.
+// Rows of plain records are copied without a look at their characters, so
+// markup anywhere in a line, or in the feature or server a plain line
+// belongs to, must still reach the pages escaped.
+TEST_F(ProcessReportTest, MarkupFromTheReportIsEscapedWhereverItStands) {
+  Report("License server status: 27000@a<b\r\n" + FeatureLine("CO<DE") +
+         CheckoutLine("dan", 300) +
+         "    u&ser PC-1 PC-1 (v1.0) (adsk01/27000 301), start Tue 5/12 9:05\r\n" +
+         FeatureLine("87224ACD_2020_0F") + CheckoutLine("ann", 302) +
+         "    bob PC-bob PC\"bob (v1.0) (adsk01/27000 303), start Tue 5/12 9:05\r\n" +
+         "    cy PC-cy PC-cy (v1.0) (ad>sk/27000 304), start Tue 5/12 9:05\r\n");
+  ASSERT_TRUE(Run().ok());
+  const std::string users = Users(), products = Products();
+  for (const char* raw : {"<DE", "A<B", "u&ser", "PC\"bob", "ad>sk"}) {
+    EXPECT_EQ(users.find(raw), std::string::npos) << raw << "\n" << users;
+    EXPECT_EQ(products.find(raw), std::string::npos) << raw << "\n" << products;
+  }
+  EXPECT_EQ(CountOf(users, "<td>CO&lt;DE</td>    <td>Feature: CO&lt;DE,</td>"), 2u) << users;
+  for (const char* escaped : {"<td>u&amp;ser</td>", "<td>ad&gt;sk</td>", "<td>bob</td>"}) {
+    EXPECT_NE(users.find(escaped), std::string::npos) << escaped << "\n" << users;
+  }
+  EXPECT_NE(products.find("<td>CO&lt;DE</td>    <td>CO&lt;DE</td>    <td>A&lt;B</td>"),
+            std::string::npos)
+      << products;
+  EXPECT_NE(products.find("<td>87224ACD_2020_0F</td>    <td>87224</td>    <td>A&lt;B</td>"),
+            std::string::npos)
+      << products;
+}
+
 TEST_F(ProcessReportTest, BadCheckoutLineKeepsItsFieldsAndTheRunGoesOn) {
   Report(FeatureLine("87224ACD_2020_0F") +
          "    zed WS9 WS9 (v1.0) (nohost 103), start Tue 5/12 9:07\r\n" +

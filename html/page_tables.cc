@@ -65,46 +65,64 @@ void AppendServerRow(const ServerRecord& s, bool show_state, std::string& page) 
   }
 }
 
+// A record whose line held no markup character is copied as it stands;
+// any other is escaped piece by piece.
 void AppendProductRow(const FeatureRecord& f, std::string& page) {
-  AppendRow({{f.FeatureName}, {f.ProductNumber}, {f.ServerName}, {f.Issued}, {ReservedCount(f)},
-             {f.InUse}, {f.Description, " ", f.Reservations}},
-            page);
+  const bool plain = f.Plain && !HasMarkup(f.Reservations);
+  (plain ? AppendPlainRow : AppendRow)({{f.FeatureName}, {f.ProductNumber}, {f.ServerName},
+                                        {f.Issued}, {ReservedCount(f)}, {f.InUse},
+                                        {f.Description, " ", f.Reservations}},
+                                       page);
 }
 
 void AppendUserRow(const CheckoutRecord& c, const std::string& package_name, std::string& page) {
-  AppendRow({{c.UserName}, {c.Display}, {c.StartTime}, {c.Linger}, {c.ServerHost},
-             {c.FeatureName}, {c.Description, ",", package_name}},
-            page);
+  const bool plain = c.Plain && !HasMarkup(c.Linger) && !HasMarkup(package_name);
+  (plain ? AppendPlainRow : AppendRow)({{c.UserName}, {c.Display}, {c.StartTime}, {c.Linger},
+                                        {c.ServerHost}, {c.FeatureName},
+                                        {c.Description, ",", package_name}},
+                                       page);
   page += kCrLf;
 }
 
-// The most bytes a row of these cells takes: its markup, and every piece
-// as if each character were escaped.
-size_t MostRowBytes(std::initializer_list<CellPieces> cells) {
-  size_t most = kRowStart.size() + kBetweenCells.size() * cells.size() + kRowEnd.size();
+// The bytes a row of these cells takes: its markup and its pieces, each
+// piece `per_char` bytes a character.
+size_t RowBytes(std::initializer_list<CellPieces> cells, size_t per_char) {
+  size_t bytes = kRowStart.size() + kBetweenCells.size() * cells.size() + kRowEnd.size();
   for (const CellPieces& cell : cells) {
-    for (std::string_view piece : cell) most += piece.size() * kMostEscapedBytesPerChar;
+    for (std::string_view piece : cell) bytes += piece.size() * per_char;
   }
-  return most;
+  return bytes;
+}
+
+// Writes the row into room made for it at the end of the page, each piece
+// through `write`, and cuts the page back to what was written: a row is a
+// dozen pieces, and appending each one on its own costs more than the copy.
+template <typename Write>
+void WriteRow(std::initializer_list<CellPieces> cells, size_t per_char, std::string& page,
+              Write&& write) {
+  const size_t start = page.size();
+  page.resize(start + RowBytes(cells, per_char));
+  char* out = &page[start];
+  std::string_view markup = kRowStart;
+  for (const CellPieces& cell : cells) {
+    out = std::copy(markup.begin(), markup.end(), out);
+    for (std::string_view piece : cell) out = write(piece, out);
+    markup = kBetweenCells;
+  }
+  out = std::copy(kRowEnd.begin(), kRowEnd.end(), out);
+  page.resize(static_cast<size_t>(out - page.data()));
 }
 
 }  // namespace
 
 void AppendRow(std::initializer_list<CellPieces> cells, std::string& page) {
-  // Room for the longest text the row can take, written into directly: a
-  // row is a dozen pieces, and appending each one on its own costs more
-  // than the copy. The page is cut back to what was written at the end.
-  const size_t start = page.size();
-  page.resize(start + MostRowBytes(cells));
-  char* out = &page[start];
-  std::string_view markup = kRowStart;
-  for (const CellPieces& cell : cells) {
-    out = std::copy(markup.begin(), markup.end(), out);
-    for (std::string_view piece : cell) out = WriteEscaped(piece, out);
-    markup = kBetweenCells;
-  }
-  out = std::copy(kRowEnd.begin(), kRowEnd.end(), out);
-  page.resize(static_cast<size_t>(out - page.data()));
+  WriteRow(cells, kMostEscapedBytesPerChar, page, WriteEscaped);
+}
+
+void AppendPlainRow(std::initializer_list<CellPieces> cells, std::string& page) {
+  WriteRow(cells, 1, page, [](std::string_view piece, char* out) {
+    return std::copy(piece.begin(), piece.end(), out);
+  });
 }
 
 std::string Cell(std::string_view value) { return "    <td>" + HtmlEscape(value) + "</td>"; }

@@ -58,6 +58,10 @@ using CellPieces = std::initializer_list<std::string_view>;
 // costs.
 void AppendRow(std::initializer_list<CellPieces> cells, std::string& page);
 
+// AppendRow for pieces known to hold no character that needs escaping (a
+// record whose Plain is true): they are copied as they stand.
+void AppendPlainRow(std::initializer_list<CellPieces> cells, std::string& page);
+
 }  // namespace quorin
 
 #endif  // QUORIN_HTML_PAGE_TABLES_H_

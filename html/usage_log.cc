@@ -13,6 +13,7 @@ constexpr char kPlaceholder[] = "***";
 
 constexpr char kHeaderLine[] =
     "Time\tName\tHost\tDisp\tVers\tServ\tPort\tHand\tStrt\tLing\tFeat\tDesc\r\n";
+constexpr size_t kHeaderBytes = sizeof kHeaderLine - 1;
 
 // Appends the snapshot to `out` with the time of day put in place of the
 // placeholder that opens each line. A "***" inside a field is data and stays.
@@ -49,12 +50,20 @@ Status AppendPending(Platform& platform, UsageLog& log) {
   Status status;
   for (; done < log.pending.size(); ++done) {
     PendingSnapshot& next = log.pending[done];
-    std::string text = platform.FileExists(next.file) ? std::string() : kHeaderLine;
-    text += next.stamped;
-    if (!text.empty()) status = platform.AppendFile(next.file, text);
+    // A new file starts with the header, written in the same append.
+    const bool new_file = !platform.FileExists(next.file);
+    if (new_file && !next.headed) next.stamped.insert(0, kHeaderLine);
+    if (!new_file && next.headed) next.stamped.erase(0, kHeaderBytes);
+    next.headed = new_file;
+    if (!next.stamped.empty()) status = platform.AppendFile(next.file, next.stamped);
     if (!status.ok()) break;
-    // The snapshot moves over instead of being copied.
+    // The snapshot moves over instead of being copied, and the buffers it
+    // leaves are kept for the next cycle's snapshot.
     log.LastLogText.swap(next.snapshot);
+    next.snapshot.clear();
+    if (next.snapshot.capacity() > log.LogText.capacity()) log.LogText.swap(next.snapshot);
+    next.stamped.clear();
+    if (next.stamped.capacity() > log.spare_stamped.capacity()) log.spare_stamped.swap(next.stamped);
   }
   log.pending.erase(log.pending.begin(), log.pending.begin() + static_cast<std::ptrdiff_t>(done));
   return status;
@@ -105,6 +114,7 @@ void AppendLogLine(const CheckoutRecord& checkout, std::string& log_text) {
 Status WriteUsageLog(Platform& platform, const Config& config, UsageLog& log) {
   if (ShouldWrite(config, log)) {
     PendingSnapshot taken{config.LogFile, std::string(), std::string()};
+    taken.stamped.swap(log.spare_stamped);
     AppendStamped(log.LogText, FormatClock(platform.Now()), taken.stamped);
     // The snapshot moves over instead of being copied; LogText keeps the
     // old buffer for the next run to fill.

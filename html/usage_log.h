@@ -21,7 +21,8 @@ constexpr size_t kMaxPendingBytes = 64u << 20;
 struct PendingSnapshot {
   std::string file;      // the day's log it belongs to
   std::string snapshot;  // as LogText held it
-  std::string stamped;   // its lines as they go into the file, without header
+  std::string stamped;   // its lines as they go into the file
+  bool headed = false;   // stamped starts with the header line of a new file
 };
 
 // The daily usage log's state, kept from cycle to cycle.
@@ -30,6 +31,9 @@ struct UsageLog {
   std::string LastLogText;  // the snapshot last written to the log
   std::vector<PendingSnapshot> pending;  // oldest first
   size_t max_pending_bytes = kMaxPendingBytes;
+  // The buffer of the last stamped snapshot appended, emptied, for the
+  // next one: a large site's snapshot is megabytes, made every cycle.
+  std::string spare_stamped;
 };
 
 // The snapshot line of one checkout: the time placeholder "***" directly

@@ -148,6 +148,25 @@ TEST_F(UsageLogTest, FailedWriteFailsAndIsTriedAgainNextCycle) {
   EXPECT_EQ(File().substr(0, sizeof kHeader - 1 + 12), std::string(kHeader) + "10:30:05\tann");
 }
 
+// The header goes with a waiting snapshot only while its file is missing:
+// a file made meanwhile (by another copy, or by hand) gets none in its
+// middle, and one removed meanwhile gets it again.
+TEST_F(UsageLogTest, AWaitingSnapshotHasTheHeaderOnlyWhenItsFileIsNew) {
+  platform_.fail_write = [](const std::string&) { return true; };
+  EXPECT_FALSE(Cycle({Checkout("ann")}).ok());
+  platform_.fail_write = nullptr;
+  platform_.PutFile(kLogFile, "made meanwhile\r\n");
+  ASSERT_TRUE(Cycle({Checkout("ann")}).ok());
+  EXPECT_EQ(File(), "made meanwhile\r\n10:30:05\t" + LogLine(Checkout("ann")).substr(3));
+
+  platform_.fail_write = [](const std::string&) { return true; };
+  EXPECT_FALSE(Cycle({Checkout("bob")}).ok());
+  platform_.fail_write = nullptr;
+  platform_.files.erase(kLogFile);
+  ASSERT_TRUE(Cycle({Checkout("bob")}).ok());
+  EXPECT_EQ(File(), std::string(kHeader) + "10:30:05\t" + LogLine(Checkout("bob")).substr(3));
+}
+
 // Every changed snapshot reaches the log exactly once, in order and with
 // the time it was taken, however the failures fall; across midnight each
 // snapshot goes to the day it was taken.

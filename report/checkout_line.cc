@@ -240,6 +240,9 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
     if (!*end) return Fail("with a borrow end beyond the calendar", line);
     record.Linger = store.Keep(formats.ShortDate(**end));
   }
+  // Every other field is part of the line or of the feature.
+  record.Plain = feature.Plain && !HasMarkup(text) && !HasMarkup(record.StartTime) &&
+                 !HasMarkup(record.Linger);
   return Status::Ok();
 }
 

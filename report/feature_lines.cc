@@ -60,6 +60,8 @@ bool ReadFeatureUsage(std::string_view line, const FeatureTable& features,
   if (!ReadCounts(line, tokens, feature)) return false;
   feature.Description = features.DescriptionField(feature.FeatureName, store);
   feature.ServerName = server.HostName;
+  feature.Plain =
+      !HasMarkup(line) && !HasMarkup(feature.Description) && !HasMarkup(feature.ServerName);
   return true;
 }
 

@@ -70,6 +70,10 @@ struct FeatureRecord {
   // grows line by line; nearly always empty, which costs no allocation.
   std::string Reservations;
   double Reserved = 0;        // the numbers the reservation lines begin with, summed
+  // True when none of the fields above but Reservations holds a character
+  // a page must escape ('"', '&', '<', '>'), as its line was found to hold
+  // none: the page then copies the fields as they stand.
+  bool Plain = false;
 };
 
 // One checked-out licence. The Vault page reuses the table for its rows.
@@ -86,6 +90,9 @@ struct CheckoutRecord {
   Field FeatureName;  // from the feature read last
   Field Description;  // from the feature read last
   Field FeatureServer{};  // the ServerName of the feature read last
+  // True when no field holds a character a page must escape, as a
+  // FeatureRecord's Plain says; only a line read whole sets it.
+  bool Plain = false;
 };
 
 // What one report says. Index 0 of each table is an empty placeholder that
@@ -122,8 +129,13 @@ Status AppendRecord(std::vector<Record>& table, int16_t& count) {
   if (count >= kMaxRecords) {
     return Status::Error("the report holds more than 32767 records of one kind");
   }
+  // The table holds records 0..count, so nearly always this appends one.
+  if (table.size() == static_cast<size_t>(count) + 1) {
+    table.emplace_back();
+  } else {
+    table.resize(static_cast<size_t>(count) + 2);
+  }
   ++count;
-  table.resize(static_cast<size_t>(count) + 1);
   return Status::Ok();
 }
 

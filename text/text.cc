@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quorin {
 namespace {
@@ -21,6 +26,46 @@ constexpr uint64_t kMarkupBits = (uint64_t{1} << '"') | (uint64_t{1} << '&') |
 bool IsMarkup(char c) {
   const unsigned char code = static_cast<unsigned char>(c);
   return code < 64 && ((kMarkupBits >> code) & 1) != 0;
+}
+
+// Eight characters at a time: a page is megabytes of text with hardly a
+// markup character in it. A word holds a byte equal to `c` exactly when
+// the word XOR c in every byte holds a zero byte, which the subtraction
+// shows in that byte's top bit.
+constexpr uint64_t kEveryByte = 0x0101010101010101u;
+constexpr uint64_t kTopBits = 0x8080808080808080u;
+
+uint64_t BytesEqual(uint64_t word, char c) {
+  const uint64_t x = word ^ (kEveryByte * static_cast<unsigned char>(c));
+  return (x - kEveryByte) & ~x & kTopBits;
+}
+
+bool WordHasMarkup(uint64_t word) {
+  return (BytesEqual(word, '"') | BytesEqual(word, '&') | BytesEqual(word, '<') |
+          BytesEqual(word, '>')) != 0;
+}
+
+// The first markup character in [from, end), or end.
+const char* FindMarkup(const char* from, const char* end) {
+#if defined(__SSE2__)
+  // Sixteen characters at a time where the processor can (every x86-64).
+  const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&');
+  const __m128i less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>');
+  for (; end - from >= 16; from += 16) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i found =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chars, quote), _mm_cmpeq_epi8(chars, amp)),
+                     _mm_or_si128(_mm_cmpeq_epi8(chars, less), _mm_cmpeq_epi8(chars, greater)));
+    if (_mm_movemask_epi8(found) != 0) break;
+  }
+#endif
+  for (; end - from >= 8; from += 8) {
+    uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    if (WordHasMarkup(word)) break;
+  }
+  while (from < end && !IsMarkup(*from)) ++from;
+  return from;
 }
 
 // How HTML writes a markup character.
@@ -88,7 +133,28 @@ int ReadExponent(NumberReader& in) {
 
 }  // namespace
 
+namespace {
+
+// True when `c`, after some digits, could make the number go on.
+bool ContinuesNumber(char c) {
+  return IsDigit(c) || c == '.' || c == 'E' || c == 'e' || IsSkipped(c);
+}
+
+}  // namespace
+
 double NumericValue(std::string_view text) {
+  // Nearly every number of a report is a few digits that start the text
+  // and end at a character that cannot go on with them ("12/4", "301),"):
+  // read those at once.
+  size_t digits_read = 0;
+  int64_t whole = 0;
+  while (digits_read < text.size() && digits_read < kExactDigits && IsDigit(text[digits_read])) {
+    whole = whole * 10 + (text[digits_read++] - '0');
+  }
+  if (digits_read > 0 &&
+      (digits_read == text.size() || !ContinuesNumber(text[digits_read]))) {
+    return static_cast<double>(whole);
+  }
   NumberReader in(text);
   if (in.Peek() == '&') {
     in.Next();
@@ -204,12 +270,16 @@ void TokenViews(std::string_view line, std::vector<std::string_view>& out) {
   size_t first = 0, last = line.size();
   while (first < last && (line[first] == ' ' || line[first] == '\t')) ++first;
   while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
-  const std::string_view text = line.substr(first, last - first);
-  size_t start = 0;
-  for (size_t at; (at = text.find(' ', start)) != std::string_view::npos; start = at + 1) {
-    out.emplace_back(text.data() + start, at - start);
+  // One pass over the characters: tokens are short, and a search call per
+  // token costs more than looking at each character.
+  const char* const text = line.data();
+  size_t start = first;
+  for (size_t at = first; at < last; ++at) {
+    if (text[at] != ' ') continue;
+    out.emplace_back(text + start, at - start);
+    start = at + 1;
   }
-  out.emplace_back(text.data() + start, text.size() - start);
+  out.emplace_back(text + start, last - start);
 }
 
 std::vector<std::string> Split(std::string_view text, char separator) {
@@ -281,11 +351,15 @@ std::string HtmlEscape(std::string_view text) {
   return out;
 }
 
+bool HasMarkup(std::string_view text) {
+  return FindMarkup(text.data(), text.data() + text.size()) != text.data() + text.size();
+}
+
 void AppendEscaped(std::string& out, std::string_view text) {
   const char* plain = text.data();  // the characters not appended yet
   const char* const end = text.data() + text.size();
   for (;;) {
-    const char* markup = std::find_if(plain, end, IsMarkup);
+    const char* markup = FindMarkup(plain, end);
     out.append(plain, markup - plain);
     if (markup == end) return;
     out.append(CharacterReference(*markup));
@@ -294,15 +368,17 @@ void AppendEscaped(std::string& out, std::string_view text) {
 }
 
 char* WriteEscaped(std::string_view text, char* out) {
-  for (const char c : text) {
-    if (!IsMarkup(c)) {
-      *out++ = c;
-      continue;
-    }
-    const std::string_view reference = CharacterReference(c);
+  const char* plain = text.data();  // the characters not written yet
+  const char* const end = text.data() + text.size();
+  for (;;) {
+    const char* markup = FindMarkup(plain, end);
+    std::memcpy(out, plain, static_cast<size_t>(markup - plain));
+    out += markup - plain;
+    if (markup == end) return out;
+    const std::string_view reference = CharacterReference(*markup);
     out = std::copy(reference.begin(), reference.end(), out);
+    plain = markup + 1;
   }
-  return out;
 }
 
 }  // namespace quorin

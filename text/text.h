@@ -105,6 +105,9 @@ void ForEachLine(std::string_view contents, Visit&& visit) {
 // a value from another machine can never become markup.
 std::string HtmlEscape(std::string_view text);
 
+// True when `text` holds a character HtmlEscape changes.
+bool HasMarkup(std::string_view text);
+
 // Appends `text`, escaped as HtmlEscape does, to `out`: a page is built in
 // one string, without a temporary text per value.
 void AppendEscaped(std::string& out, std::string_view text);

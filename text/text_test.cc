@@ -132,6 +132,37 @@ TEST(Replace, WorksLeftToRightAndOptionallyWithoutCase) {
   EXPECT_EQ(ToUpper("licsrv1\xe9"), "LICSRV1\xe9");
 }
 
+// Text is searched for markup sixteen and eight characters at a time: a
+// markup character in any position of a block, or in the bytes after the
+// last whole block, is escaped all the same, and bytes near it (such as 0x80 or
+// one off a markup code) are not.
+TEST(HtmlEscape, FindsMarkupAtEveryPositionOfAWord) {
+  for (size_t size = 0; size <= 40; ++size) {
+    for (size_t at = 0; at < size; ++at) {
+      for (char markup : {'"', '&', '<', '>', '\x80', '%', '=', '?', '\0'}) {
+        std::string text(size, 'a');
+        text[at] = markup;
+        std::string expected;
+        for (char c : text) {
+          switch (c) {
+            case '&': expected += "&amp;"; break;
+            case '<': expected += "&lt;"; break;
+            case '>': expected += "&gt;"; break;
+            case '"': expected += "&quot;"; break;
+            default: expected += c;
+          }
+        }
+        SCOPED_TRACE(testing::Message() << size << " bytes, " << int(markup) << " at " << at);
+        EXPECT_EQ(HtmlEscape(text), expected);
+        EXPECT_EQ(HasMarkup(text), expected != text);
+        std::string written(text.size() * kMostEscapedBytesPerChar, '\0');
+        written.resize(static_cast<size_t>(WriteEscaped(text, &written[0]) - written.data()));
+        EXPECT_EQ(written, expected);
+      }
+    }
+  }
+}
+
 TEST(HtmlEscape, MakesMarkupCharactersInert) {
   EXPECT_EQ(HtmlEscape("<script>\"a\" & b</script>"),
             "&lt;script&gt;&quot;a&quot; &amp; b&lt;/script&gt;");

@@ -72,12 +72,23 @@ Status TimedStep(const StepFunction& step, Platform& platform, const BenchSite& 
   return status;
 }
 
+// `warm_up`: whether a first step runs untimed (the literal algorithms,
+// whose time grows with the square of the size, need none).
 void TimeReportStep(benchmark::State& state, const std::string& name, int checkouts, int features,
-                    const StepFunction& step) {
+                    const StepFunction& step, bool warm_up = true) {
   std::unique_ptr<Platform> platform = CreatePlatform();
   BenchSite site(*platform, name);
   site.PutReport(Report(checkouts, features));
   ReportState report;
+  // A site runs the step every cycle for as long as the program runs: the
+  // first step of a run, which finds every buffer still to be made, is
+  // taken once untimed, so that each repetition times the steps that follow
+  // it, as the I/O floor's are timed.
+  if (warm_up) {
+    double first_seconds = 0;
+    Status first = StepTime(step, *platform, site, report, first_seconds);
+    if (!first.ok()) return state.SkipWithError(first.message().c_str());
+  }
   for (auto _ : state) {
     Status status = TimedStep(step, *platform, site, report, state);
     if (!status.ok()) return state.SkipWithError(status.message().c_str());
@@ -247,7 +258,7 @@ void RegisterSize(int size) {
   }))->MinTime(0.5);
   benchmark::internal::Benchmark* literal =
       Timed(benchmark::RegisterBenchmark(("literal/" + n).c_str(), [=](benchmark::State& s) {
-        TimeReportStep(s, "literal-" + n, size, size, LiteralProcessReport);
+        TimeReportStep(s, "literal-" + n, size, size, LiteralProcessReport, false);
       }));
   if (size >= kLargestSize) {
     literal->Iterations(1)->Repetitions(1);

@@ -84,7 +84,8 @@ const SummaryReporter::Figure* SummaryReporter::Find(const std::string& name) co
 void SummaryReporter::PrintTable(std::ostream& out) const {
   out << "\nThe report step, report file to the four pages and the usage log, against\n"
          "the I/O floor (the report read, the same page and log bytes written the\n"
-         "same way) and the literal algorithms (exchange sort, copying concatenation,\n"
+         "same way; both timed after one untimed first step of the run)\n"
+         "and the literal algorithms (exchange sort, copying concatenation,\n"
          "description search over the whole table text); features = checkouts:\n\n"
       << " checkouts   report  written |       step   I/O floor  step/floor |"
          "    literal  literal/step\n";
