@@ -165,6 +165,7 @@ KeyIndex IndexKeys(const std::vector<Record>& table, Field Record::*key) {
   std::unordered_map<std::string_view, size_t> seen;
   index.key_of.reserve(table.size());
   for (size_t place = 1; place < table.size(); ++place) {
+    if (place + kPrefetchAhead < table.size()) PrefetchTexts(table[place + kPrefetchAhead], key);
     const std::string_view value = table[place].*key;
     const auto [found, added] = seen.try_emplace(value, index.keys.size());
     if (added) index.keys.push_back(value);

@@ -72,6 +72,10 @@ size_t RunEnd(const std::vector<CheckoutRecord>& checkouts, size_t first, bool& 
   size_t end = first;
   has_package = false;
   while (end < checkouts.size() && checkouts[end].UserName == checkouts[first].UserName) {
+    if (end + kPrefetchAhead < checkouts.size()) {
+      PrefetchTexts(checkouts[end + kPrefetchAhead], &CheckoutRecord::UserName,
+                    &CheckoutRecord::FeatureName);
+    }
     has_package = has_package || IsPackage(checkouts[end]);
     ++end;
   }

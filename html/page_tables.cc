@@ -149,7 +149,14 @@ std::string ServersTable(const UsageTables& tables, bool show_state) {
 
 void AppendProductsTable(const UsageTables& tables, std::string& page) {
   page += TableOpen(kProductsHeader);
-  for (size_t i = 1; i < tables.Features.size(); ++i) AppendProductRow(tables.Features[i], page);
+  const std::vector<FeatureRecord>& features = tables.Features;
+  for (size_t i = 1; i < features.size(); ++i) {
+    if (i + kPrefetchAhead < features.size()) {
+      PrefetchTexts(features[i + kPrefetchAhead], &FeatureRecord::FeatureName,
+                    &FeatureRecord::ServerName, &FeatureRecord::Description);
+    }
+    AppendProductRow(features[i], page);
+  }
   page += TableClose();
 }
 
@@ -165,6 +172,10 @@ void AppendUsersTableRows(UsageTables& tables, std::string& page, std::string& l
   log_text.clear();
   const std::vector<UsersRow> rows = PlacePackages(tables.Checkouts);
   for (size_t i = 1; i < tables.Checkouts.size(); ++i) {
+    if (i + kPrefetchAhead < tables.Checkouts.size()) {
+      PrefetchTexts(tables.Checkouts[i + kPrefetchAhead], &CheckoutRecord::UserName,
+                    &CheckoutRecord::StartTime, &CheckoutRecord::Description);
+    }
     if (!rows[i].shown) continue;
     CheckoutRecord& checkout = tables.Checkouts[i];
     // Stored in the record, so the usage log shows it as well.

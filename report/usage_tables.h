@@ -114,6 +114,22 @@ struct UsageTables {
   CheckoutRecord& CurrentCheckout() { return Checkouts[CheckoutCount]; }
 };
 
+// Asks the processor to start loading the texts of a record that is about
+// to be written out. A table is written in sorted order, so its records'
+// texts lie scattered over the text store; loading them a few records
+// ahead lets the memory work while the rows before are written.
+template <typename Record, typename... Members>
+void PrefetchTexts(const Record& record, Members... fields) {
+#if defined(__GNUC__)
+  (__builtin_prefetch((record.*fields).data()), ...);
+#else
+  (static_cast<void>(record.*fields), ...);
+#endif
+}
+
+// How many records ahead of the one written the texts are loaded.
+inline constexpr size_t kPrefetchAhead = 8;
+
 // The most records of one kind a report may hold.
 inline constexpr int16_t kMaxRecords = 32767;
 
