@@ -146,8 +146,10 @@ Status ReadReport(const Config& config, ReadContext& context) {
   std::optional<std::string> report = context.platform.ReadFile(config.ReportFile);
   if (!report) return Status::Error("cannot read the status report " + config.ReportFile);
   MakeRoomFor(report->size(), context);
+  // The tables keep the report, and their fields point into its lines.
+  const std::string_view text = context.tables.Texts.Hold(std::move(*report));
   Status status;
-  ForEachLine(*report, [&](std::string_view line) {
+  ForEachLine(text, [&](std::string_view line) {
     if (status.ok()) status = RouteLine(line, context);
   });
   return status;

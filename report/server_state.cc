@@ -154,6 +154,9 @@ bool ParseVendorStateLine(std::string_view line, UsageTables& tables) {
 }
 
 bool ParseStateLine(std::string_view line, UsageTables& tables) {
+  // A feature line, a good part of a report, is never a state line: it
+  // starts with neither error, and the words before its colon hold a blank.
+  if (StartsWith(TrimBlanksAndTabs(line), "Users of")) return false;
   if (ParseServerErrorLine(line, tables)) return true;
   // Member and vendor lines have the same shape: the line is split once.
   const std::optional<NamedState> named = SplitNamedState(line);

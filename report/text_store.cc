@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace quorin {
 namespace {
@@ -32,8 +33,19 @@ std::string_view TextStore::Commit(size_t written) {
   return std::string_view(start, written);
 }
 
+std::string_view TextStore::Hold(std::string text) {
+  held_ = std::move(text);
+  return held_;
+}
+
 std::string_view TextStore::Keep(std::string_view text) {
   if (text.empty()) return std::string_view();
+  // Compared as addresses, the held text being one array of characters.
+  const std::less_equal<const char*> at_or_before;
+  if (at_or_before(held_.data(), text.data()) &&
+      at_or_before(text.data() + text.size(), held_.data() + held_.size())) {
+    return text;
+  }
   char* out = Reserve(text.size());
   std::memcpy(out, text.data(), text.size());
   return Commit(text.size());
@@ -52,6 +64,7 @@ std::string_view TextStore::Keep(std::initializer_list<std::string_view> pieces)
 }
 
 void TextStore::Clear() {
+  held_ = std::string();
   block_ = 0;
   used_ = 0;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +23,13 @@ class TextStore {
   TextStore(TextStore&&) = default;
   TextStore& operator=(TextStore&&) = default;
 
-  // A copy of `text` that stays valid until Clear (or the store's end).
+  // A copy of `text` that stays valid until Clear (or the store's end); a
+  // text that lies within the held text is that text itself, uncopied.
   std::string_view Keep(std::string_view text);
+
+  // Takes `text` (the report) into the store until Clear, so that the
+  // lines read from it are kept where they stand.
+  std::string_view Hold(std::string text);
   // The pieces one after the other, as one kept text.
   std::string_view Keep(std::initializer_list<std::string_view> pieces);
 
@@ -45,6 +51,7 @@ class TextStore {
     size_t size = 0;
   };
   std::vector<Block> blocks_;
+  std::string held_;
   size_t block_ = 0;  // the block being filled
   size_t used_ = 0;   // bytes of it filled
 };

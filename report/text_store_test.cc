@@ -39,6 +39,21 @@ TEST(TextStore, ClearKeepsTheBlocksForTheNextReport) {
   }
 }
 
+// The lines of the held report are kept where they stand; any other text,
+// even one equal to a line of it, is copied.
+TEST(TextStore, LinesOfTheHeldReportAreNotCopied) {
+  TextStore store;
+  const std::string_view report = store.Hold("line one\r\nline two\r\n");
+  const std::string_view line = report.substr(10, 8);
+  EXPECT_EQ(store.Keep(line).data(), line.data());
+  EXPECT_EQ(store.Keep(report).data(), report.data());
+  const std::string copy(line);
+  const std::string_view kept = store.Keep(copy);
+  EXPECT_EQ(kept, "line two");
+  EXPECT_NE(kept.data(), copy.data());
+  EXPECT_NE(kept.data(), line.data());
+}
+
 // RemovingAll gives RemoveAll's text; a single occurrence at either end is
 // cut off the same bytes instead of copied.
 TEST(TextStore, RemovingAllMatchesRemoveAll) {
