@@ -205,6 +205,34 @@ Field StartText(const DateTime& start, const DateFormatter& formats, TextStore& 
   return store.Keep({formats.ShortDate(start), " ", FormatHourMinute(start)});
 }
 
+// The line's start, read and formatted once a report for each date and
+// time the lines give. The date and time tokens are one text of the line,
+// as a single blank parts them, and that text is the key.
+std::optional<KnownStart> ReadStartOnce(const std::vector<std::string_view>& tokens,
+                                        const DateTime& now, const DateFormatter& formats,
+                                        UsageTables& tables) {
+  if (tokens.size() <= kTimeToken) return std::nullopt;
+  const std::string_view date = tokens[kDateToken], time = tokens[kTimeToken];
+  StartCache& cache = tables.Starts;
+  const int64_t now_seconds = ToSerialSeconds(now);
+  if (cache.now != now_seconds || cache.formats != &formats) {
+    cache.starts.clear();
+    cache.now = now_seconds;
+    cache.formats = &formats;
+  }
+  const bool one_text = time.data() == date.data() + date.size() + 1;
+  const std::string_view key(date.data(), one_text ? date.size() + 1 + time.size() : 0);
+  if (one_text) {
+    const auto found = cache.starts.find(key);
+    if (found != cache.starts.end()) return found->second;
+  }
+  const std::optional<DateTime> start = ReadStart(tokens, now);
+  if (!start) return std::nullopt;
+  const KnownStart read{StartText(*start, formats, tables.Texts), *start};
+  if (one_text) cache.starts.emplace(key, read);
+  return read;
+}
+
 }  // namespace
 
 Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateFormatter& formats,
@@ -231,12 +259,12 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   record.FeatureName = feature.FeatureName;
   record.Description = feature.Description;
   record.FeatureServer = feature.ServerName;
-  const std::optional<DateTime> start = ReadStart(tokens, now);
+  const std::optional<KnownStart> start = ReadStartOnce(tokens, now, formats, tables);
   if (!start) return Fail("without a readable start date and time", line);
-  record.StartTime = StartText(*start, formats, store);
+  record.StartTime = start->Text;
   // A line ending in "(linger: N)" shows the day the borrow ends, whatever
   // stands before it (", 50 licenses"); "(linger: N / M)" keeps the period.
-  if (const auto end = BorrowEnd(tokens, *start)) {
+  if (const auto end = BorrowEnd(tokens, start->Start)) {
     if (!*end) return Fail("with a borrow end beyond the calendar", line);
     record.Linger = store.Keep(formats.ShortDate(**end));
   }

@@ -132,6 +132,29 @@ TEST_F(CheckoutLineTest, AStartMoreThanADayAheadBelongsToTheYearBefore) {
   }
 }
 
+// A start is read once a report for each date and time, and only for the
+// clock reading and the date formats it was read with: the same tables
+// read under another clock or other formats read it again.
+TEST_F(CheckoutLineTest, AStartIsReadOnceForItsClockAndFormats) {
+  UsageTables tables;
+  auto start_of = [&](const DateTime& now, const DateFormatter& formats) {
+    EXPECT_TRUE(ParseCheckoutLine(Line("12/30", "9:05"), now, formats, tables).ok());
+    return tables.CurrentCheckout().StartTime;
+  };
+  const DateTime new_years_eve{2026, 12, 31, 10, 0, 0}, january{2027, 1, 2, 10, 0, 0};
+  const Field first = start_of(new_years_eve, platform_);
+  const Field again = start_of(new_years_eve, platform_);
+  EXPECT_EQ(first, "12/30/2026 09:05");
+  EXPECT_EQ(again.data(), first.data());
+  EXPECT_EQ(start_of(january, platform_), "12/30/2026 09:05");
+  const DateTime may{2026, 5, 12, 10, 30, 0};
+  EXPECT_EQ(start_of(may, platform_), "12/30/2025 09:05");
+  FakePlatform iso;
+  iso.locale = "iso";
+  EXPECT_EQ(start_of(may, iso), "2025-12-30 09:05");
+  EXPECT_EQ(tables.CheckoutCount, 5);
+}
+
 TEST_F(CheckoutLineTest, AMonthOrDayBeyond16BitsFails) {
   for (const char* date : {"40000/1", "1/40000", "-40000/1"}) {
     SCOPED_TRACE(date);

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/status.h"
 #include "report/text_store.h"
+#include "text/calendar.h"
 
 namespace quorin {
 
@@ -95,6 +97,23 @@ struct CheckoutRecord {
   bool Plain = false;
 };
 
+// A checkout start as read once in a report: its text on the USERS page
+// and the moment itself.
+struct KnownStart {
+  Field Text;
+  DateTime Start;
+};
+
+// The checkout starts read so far in a report, by their date and time as
+// the lines write them ("5/12 9:05"): a site's thousands of checkouts share
+// far fewer starts. They hold for the clock reading and the date formats
+// they were read with.
+struct StartCache {
+  int64_t now = -1;                  // serial seconds of the clock reading
+  const void* formats = nullptr;     // the date formats
+  std::unordered_map<std::string_view, KnownStart> starts;
+};
+
 // What one report says. Index 0 of each table is an empty placeholder that
 // exists from the reset on; real records stand at 1..count in report order.
 // The counter is also the index of the current (newest) record, which the
@@ -108,6 +127,7 @@ struct UsageTables {
   int16_t CheckoutCount = 0;
   // The texts the records' fields point into.
   TextStore Texts;
+  StartCache Starts;
 
   ServerRecord& CurrentServer() { return Servers[ServerCount]; }
   FeatureRecord& CurrentFeature() { return Features[FeatureCount]; }
