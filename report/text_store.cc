@@ -56,10 +56,7 @@ std::string_view TextStore::Keep(std::initializer_list<std::string_view> pieces)
   for (std::string_view piece : pieces) size += piece.size();
   if (size == 0) return std::string_view();
   char* out = Reserve(size);
-  for (std::string_view piece : pieces) {
-    std::memcpy(out, piece.data(), piece.size());
-    out += piece.size();
-  }
+  for (std::string_view piece : pieces) out = std::copy(piece.begin(), piece.end(), out);
   return Commit(size);
 }
 

@@ -372,8 +372,7 @@ char* WriteEscaped(std::string_view text, char* out) {
   const char* const end = text.data() + text.size();
   for (;;) {
     const char* markup = FindMarkup(plain, end);
-    std::memcpy(out, plain, static_cast<size_t>(markup - plain));
-    out += markup - plain;
+    out = std::copy(plain, markup, out);
     if (markup == end) return out;
     const std::string_view reference = CharacterReference(*markup);
     out = std::copy(reference.begin(), reference.end(), out);
