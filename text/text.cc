@@ -270,16 +270,19 @@ void TokenViews(std::string_view line, std::vector<std::string_view>& out) {
   size_t first = 0, last = line.size();
   while (first < last && (line[first] == ' ' || line[first] == '\t')) ++first;
   while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
-  // One pass over the characters: tokens are short, and a search call per
-  // token costs more than looking at each character.
   const char* const text = line.data();
-  size_t start = first;
-  for (size_t at = first; at < last; ++at) {
-    if (text[at] != ' ') continue;
-    out.emplace_back(text + start, at - start);
-    start = at + 1;
+  if (first == last) {  // no token but the empty one
+    out.emplace_back(text + first, 0);
+    return;
   }
-  out.emplace_back(text + start, last - start);
+  const char* from = text + first;
+  const char* const end = text + last;
+  for (const void* blank; (blank = std::memchr(from, ' ', static_cast<size_t>(end - from)));) {
+    const char* at = static_cast<const char*>(blank);
+    out.emplace_back(from, static_cast<size_t>(at - from));
+    from = at + 1;
+  }
+  out.emplace_back(from, static_cast<size_t>(end - from));
 }
 
 std::vector<std::string> Split(std::string_view text, char separator) {
