@@ -13,6 +13,7 @@
 #include "app/report_step.h"
 #include "gtest/gtest.h"
 #include "platform/fake_platform.h"
+#include "tests/source_tree.h"
 
 namespace quorin {
 namespace {
@@ -20,18 +21,6 @@ namespace {
 constexpr const char* kSupportFiles[] = {"mnu_arrow.gif", "mnu_blank.gif", "mnu_radaz.css",
                                          "Quorin_Help.htm", "sl01.png", "sl02.png"};
 constexpr char kMetricsFile[] = "C:\\Metrics\\quorin.prom";
-
-std::string SourceRoot() {
-  std::string here = __FILE__;
-  return here.substr(0, here.size() - std::string("app/report_step_state_test.cc").size());
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // A program directory with its support files and an HTML directory, on
 // the fake platform.
@@ -88,7 +77,7 @@ struct SampleCase {
 };
 
 TEST(ServerStateColumn, ShowsEveryMemberAndVendorDaemonOfThePublishedReports) {
-  const std::filesystem::path samples = SourceRoot() + "../shared/samples/lmstat";
+  const std::filesystem::path samples = SourceRoot() / "../shared/samples/lmstat";
   if (!std::filesystem::is_directory(samples)) GTEST_SKIP() << "no samples at " << samples;
   const SampleCase kCases[] = {
       {"mjtrangoni_flexlm_exporter_server_down.txt",
@@ -124,7 +113,7 @@ TEST(ServerStateColumn, ShowsEveryMemberAndVendorDaemonOfThePublishedReports) {
 TEST(ServerStateColumn, ADownServerOfTheFixtureShowsItsReason) {
   Site site;
   site.config.ServerState = 1;
-  ASSERT_TRUE(site.Run(ReadBytes(SourceRoot() + "tests/fixtures/pages/server_down.txt")).ok());
+  ASSERT_TRUE(site.Run(ReadBytes(SourceRoot() / "tests/fixtures/pages/server_down.txt")).ok());
   EXPECT_EQ(StateCells(site.File(site.config.ServersPage)),
             std::vector<std::string>{"Cannot read data from license server system. (-16,287)"});
 }
@@ -154,7 +143,7 @@ TEST(MetricsFileGolden, SmallSiteMatchesTheGoldenFile) {
 TEST(MetricsFileStep, TheDefaultsWriteNothingBeyondThePagesAndTheLog) {
   Site site;
   site.platform.PutFile(site.config.ReportFile,
-                        ReadBytes(SourceRoot() + "tests/fixtures/metrics/small_site.txt"));
+                        ReadBytes(SourceRoot() / "tests/fixtures/metrics/small_site.txt"));
   std::set<std::string> before;
   for (const auto& file : site.platform.files) before.insert(file.first);
   ASSERT_TRUE(site.Run().ok());
@@ -173,7 +162,7 @@ TEST(MetricsFileStep, TheDefaultsWriteNothingBeyondThePagesAndTheLog) {
 TEST(MetricsFileStep, AFailedStepSaysSoKeepsTheLastSuccessAndShowsNoStaleFigures) {
   Site site;
   site.config.MetricsFile = kMetricsFile;
-  ASSERT_TRUE(site.Run(ReadBytes(SourceRoot() + "tests/fixtures/metrics/small_site.txt")).ok());
+  ASSERT_TRUE(site.Run(ReadBytes(SourceRoot() / "tests/fixtures/metrics/small_site.txt")).ok());
   const std::string good = site.File(kMetricsFile);
   EXPECT_NE(good.find("\nquorin_report_success 1\n"), std::string::npos);
   EXPECT_NE(good.find("\nquorin_last_report_timestamp_seconds 1778581800\n"), std::string::npos);
@@ -193,14 +182,14 @@ TEST(MetricsFileStep, AFailedStepSaysSoKeepsTheLastSuccessAndShowsNoStaleFigures
 TEST(MetricsFileStep, AMetricsFileThatCannotBeWrittenFailsTheStepAfterThePages) {
   Site site;
   site.config.MetricsFile = "C:\\NoSuchDirectory\\quorin.prom";
-  EXPECT_FALSE(site.Run(ReadBytes(SourceRoot() + "tests/fixtures/metrics/small_site.txt")).ok());
+  EXPECT_FALSE(site.Run(ReadBytes(SourceRoot() / "tests/fixtures/metrics/small_site.txt")).ok());
   EXPECT_NE(site.File(site.config.UsersPage).find("anna"), std::string::npos);
 }
 
 TEST(MetricsFileStep, VaultLicencesOnlyWhenAVaultServerIsSet) {
   Site site;
   site.config.MetricsFile = kMetricsFile;
-  const std::string report = ReadBytes(SourceRoot() + "tests/fixtures/metrics/small_site.txt");
+  const std::string report = ReadBytes(SourceRoot() / "tests/fixtures/metrics/small_site.txt");
   ASSERT_TRUE(site.Run(report).ok());
   EXPECT_EQ(site.File(kMetricsFile).find("quorin_vault_licences"), std::string::npos);
 

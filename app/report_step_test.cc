@@ -13,6 +13,7 @@
 #include "html/page_tables.h"
 #include "app/vault_table.h"
 #include "platform/fake_platform.h"
+#include "tests/source_tree.h"
 #include "text/text.h"
 
 namespace quorin {
@@ -448,18 +449,6 @@ TEST_F(ProcessReportTest, TablePastItsLimitEndsTheRun) {
 // every page and the usage log compared byte for byte with tests/golden/<report>/.
 // QUORIN_UPDATE_GOLDEN=1 rewrites the golden files from the current output.
 
-std::string SourceRoot() {
-  std::string here = __FILE__;
-  return here.substr(0, here.size() - std::string("app/report_step_test.cc").size());
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 struct GoldenCase {
   const char* report;
   const char* locale;
@@ -547,7 +536,7 @@ TEST(ProcessReportGolden, PagesAndLogMatchTheGoldenFiles) {
 // Published lmstat reports from other sites, read where the shared samples
 // are at hand: every one must give four complete pages.
 TEST(ProcessReportSamples, EveryRealReportGivesFourPages) {
-  const std::filesystem::path samples = SourceRoot() + "../shared/samples/lmstat";
+  const std::filesystem::path samples = SourceRoot() / "../shared/samples/lmstat";
   if (!std::filesystem::is_directory(samples)) GTEST_SKIP() << "no samples at " << samples;
   for (const auto& entry : std::filesystem::directory_iterator(samples)) {
     if (entry.path().extension() != ".txt") continue;
@@ -570,7 +559,7 @@ TEST(ProcessReportSamples, EveryRealReportGivesFourPages) {
 // Two people hold the AEC Collection and nothing else: each gets a row of
 // their own, and a log line, as PRODUCTS counts them in use.
 TEST(ProcessReportSamples, AnAecCollectionHeldAloneHasARowForEachHolder) {
-  const std::filesystem::path sample = SourceRoot() + "../shared/samples/lmstat/" +
+  const std::filesystem::path sample = SourceRoot() / "../shared/samples/lmstat" /
                                        "AmberDante_flexlm-stat-json_two_servers_adsk_mapinfo.txt";
   if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample at " << sample;
   FakePlatform platform;

@@ -5,6 +5,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/fake_platform.h"
+#include "tests/source_tree.h"
 #include "text/text.h"
 
 namespace quorin {
@@ -178,19 +179,10 @@ TEST(PageHead, HistoryButtonIsOneMoreCellBeforeHelp) {
 
 TEST(PageFoot, ClosesBodyAndHtmlOnOneLine) { EXPECT_EQ(PageFoot(), "</body></html>"); }
 
-std::string ReadSourceFile(const std::string& relative) {
-  std::string here = __FILE__;
-  std::string root = here.substr(0, here.size() - std::string("html/page_frame_test.cc").size());
-  std::ifstream in(root + relative, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // The page the browser shows until the first cycle must look like the
 // generated USERS page: same head and navigation, only the status differs.
 TEST(PageHead, InitialUsersPageCarriesTheGeneratedHead) {
-  std::string initial = ReadSourceFile("data/Quorin-Users.htm");
+  std::string initial = ReadBytes(SourceRoot() / "data/Quorin-Users.htm");
   ASSERT_FALSE(initial.empty()) << "data/Quorin-Users.htm not found next to the sources";
   std::string head = Head(kBanner, kUsersPage);
   const std::string status_open = "License status on: ";

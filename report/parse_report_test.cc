@@ -17,6 +17,7 @@
 #include "report/feature_lines.h"
 #include "report/feature_table.h"
 #include "report/server_lines.h"
+#include "tests/source_tree.h"
 #include "text/text.h"
 
 namespace quorin {
@@ -69,30 +70,13 @@ Routed RouteReport(std::string_view contents, const FeatureTable& features, cons
   return routed;
 }
 
-// The repository root, found from this file's own path.
-std::filesystem::path RepositoryRoot() {
-  std::string file = __FILE__;
-#ifdef _WIN32
-  // Built on Linux and run under Wine: "/" is Wine's drive Z:.
-  if (!file.empty() && file[0] == '/') file = "Z:" + file;
-#endif
-  return std::filesystem::path(file).parent_path().parent_path();
-}
-
-std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 class ParseReportTest : public ::testing::Test {
  protected:
   ParseReportTest() : features_(EmbeddedFeatureTableText()) { platform_.locale = "iso"; }
 
   Routed Route(const std::string& fixture) {
     const std::filesystem::path path =
-        RepositoryRoot() / "tests" / "fixtures" / "reports" / fixture;
+        SourceRoot() / "tests" / "fixtures" / "reports" / fixture;
     const std::string contents = ReadBytes(path);
     EXPECT_FALSE(contents.empty()) << "no fixture at " << path.string();
     return RouteReport(contents, features_, platform_.now, platform_, tables_);
@@ -225,7 +209,7 @@ TEST_F(ParseReportTest, AnEmptyReportLeavesThePlaceholdersAlone) {
 // repository): every one must parse without a crash, and whatever the
 // parsers make of a line must stay within the markers they promise.
 std::filesystem::path SamplesFolder() {
-  return RepositoryRoot() / ".." / "shared" / "samples" / "lmstat";
+  return SourceRoot() / ".." / "shared" / "samples" / "lmstat";
 }
 
 TEST_F(ParseReportTest, RealSamplesParseWithoutACrash) {
