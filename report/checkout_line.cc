@@ -66,9 +66,9 @@ size_t FindVersionToken(const std::vector<std::string_view>& tokens) {
 }
 
 // Tokens `first` to `last` (inclusive) joined by single blanks. The tokens
-// are views into one line, so the joined names are the bytes from the
-// first token to the end of the last one whenever a single blank parts
-// each pair, as it always does after TokenViews.
+// are views into one line, each pair parted by a single blank as
+// TokenViews cuts them, so the joined tokens are the bytes from the first
+// token to the end of the last.
 Field JoinNames(const std::vector<std::string_view>& tokens, size_t first, size_t last) {
   const char* start = tokens[first].data();
   return Field(start, static_cast<size_t>(tokens[last].data() + tokens[last].size() - start));
@@ -206,13 +206,12 @@ Field StartText(const DateTime& start, const DateFormatter& formats, TextStore& 
 }
 
 // The line's start, read and formatted once a report for each date and
-// time the lines give. The date and time tokens are one text of the line,
-// as a single blank parts them, and that text is the key.
+// time the lines give: the two tokens, joined as the line writes them, are
+// the key.
 std::optional<KnownStart> ReadStartOnce(const std::vector<std::string_view>& tokens,
                                         const DateTime& now, const DateFormatter& formats,
                                         UsageTables& tables) {
   if (tokens.size() <= kTimeToken) return std::nullopt;
-  const std::string_view date = tokens[kDateToken], time = tokens[kTimeToken];
   StartCache& cache = tables.Starts;
   const int64_t now_seconds = ToSerialSeconds(now);
   if (cache.now != now_seconds || cache.formats != &formats) {
@@ -220,16 +219,13 @@ std::optional<KnownStart> ReadStartOnce(const std::vector<std::string_view>& tok
     cache.now = now_seconds;
     cache.formats = &formats;
   }
-  const bool one_text = time.data() == date.data() + date.size() + 1;
-  const std::string_view key(date.data(), one_text ? date.size() + 1 + time.size() : 0);
-  if (one_text) {
-    const auto found = cache.starts.find(key);
-    if (found != cache.starts.end()) return found->second;
-  }
+  const std::string_view key = JoinNames(tokens, kDateToken, kTimeToken);
+  const auto found = cache.starts.find(key);
+  if (found != cache.starts.end()) return found->second;
   const std::optional<DateTime> start = ReadStart(tokens, now);
   if (!start) return std::nullopt;
   const KnownStart read{StartText(*start, formats, tables.Texts), *start};
-  if (one_text) cache.starts.emplace(key, read);
+  cache.starts.emplace(key, read);
   return read;
 }
 
