@@ -275,14 +275,30 @@ void TokenViews(std::string_view line, std::vector<std::string_view>& out) {
     out.emplace_back(text + first, 0);
     return;
   }
-  const char* from = text + first;
+  const char* token = text + first;  // where the token being cut starts
+  const char* from = token;
   const char* const end = text + last;
-  for (const void* blank; (blank = std::memchr(from, ' ', static_cast<size_t>(end - from)));) {
-    const char* at = static_cast<const char*>(blank);
-    out.emplace_back(from, static_cast<size_t>(at - from));
-    from = at + 1;
+#if defined(__SSE2__)
+  // Sixteen characters at a time: one comparison marks every blank among
+  // them, and each marked bit ends a token. A line has a blank every few
+  // characters, so this beats a search per token.
+  const __m128i blank = _mm_set1_epi8(' ');
+  for (; end - from >= 16; from += 16) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    for (unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, blank)));
+         blanks != 0; blanks &= blanks - 1) {
+      const char* at = from + __builtin_ctz(blanks);
+      out.emplace_back(token, static_cast<size_t>(at - token));
+      token = at + 1;
+    }
   }
-  out.emplace_back(from, static_cast<size_t>(end - from));
+#endif
+  for (; from < end; ++from) {
+    if (*from != ' ') continue;
+    out.emplace_back(token, static_cast<size_t>(from - token));
+    token = from + 1;
+  }
+  out.emplace_back(token, static_cast<size_t>(end - token));
 }
 
 std::vector<std::string> Split(std::string_view text, char separator) {

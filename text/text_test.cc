@@ -90,6 +90,24 @@ TEST(Tokens, TrimBlanksAndTabsAtTheEndsAndCutAtEverySingleBlank) {
   EXPECT_EQ(Tokens("   "), (V{""}));
 }
 
+// Lines long enough to be cut sixteen characters at a time, with blanks
+// on both sides of each sixteen-character boundary and runs of blanks
+// across it.
+TEST(Tokens, CutLongLinesAtEveryBlankWhereverItFalls) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Tokens("  abcdefghijklmn opqrstuvwxyz01234 5  "),
+            (V{"abcdefghijklmn", "opqrstuvwxyz01234", "5"}));
+  EXPECT_EQ(Tokens("abcdefghijklmno  pqrstuvwxyz0123   4 "),
+            (V{"abcdefghijklmno", "", "pqrstuvwxyz0123", "", "", "4"}));
+  V run = {"a"};
+  run.resize(33);  // 33 blanks part "a" from "b" by 32 empty tokens
+  run.push_back("b");
+  EXPECT_EQ(Tokens("a" + std::string(33, ' ') + "b"), run);
+  const std::string line = "    bemojo PC-BEMOJO PC-BEMOJO (v1.0) (licsrv01/27000 6956), start Fri 12/11 6:05";
+  EXPECT_EQ(Tokens(line), (V{"bemojo", "PC-BEMOJO", "PC-BEMOJO", "(v1.0)", "(licsrv01/27000",
+                             "6956),", "start", "Fri", "12/11", "6:05"}));
+}
+
 TEST(TokenViews, CutAsTokensDoAndReuseTheBuffer) {
   std::vector<std::string_view> views = {"left", "over"};
   for (const char* line : {"  a b  c ", "\tuser host\t", "a\tb c", "", "   ", "x  "}) {
