@@ -169,12 +169,15 @@ std::optional<DateTime> StartIn(int year, int16_t month, int16_t day, const Time
   return start;
 }
 
-// "5/12" and "9:05" (or "8:21," before more text) as a moment.
-// lmstat gives no year: the current one, unless that puts the start more
-// than a day after `now` (a checkout from 30 December read on 2 January),
-// when it is the year before.
-std::optional<DateTime> ReadStart(const std::vector<std::string_view>& tokens,
-                                  const DateTime& now) {
+// The month, day and time of "5/12" and "9:05" (or "8:21," before more
+// text).
+struct StartParts {
+  int16_t month;
+  int16_t day;
+  TimeOfDay time;
+};
+
+std::optional<StartParts> ReadStartParts(const std::vector<std::string_view>& tokens) {
   if (tokens.size() <= kTimeToken) return std::nullopt;
   const std::string_view date = tokens[kDateToken];
   const std::optional<int16_t> month = RoundToInt16(NumericValue(date));
@@ -182,11 +185,14 @@ std::optional<DateTime> ReadStart(const std::vector<std::string_view>& tokens,
   const std::optional<int16_t> day = RoundToInt16(NumericValue(date.substr(Find(date, "/"))));
   const std::optional<TimeOfDay> time = ParseTimeOfDay(tokens[kTimeToken], true);
   if (!month || !day || !time) return std::nullopt;
-  std::optional<DateTime> start = StartIn(now.year, *month, *day, *time);
-  if (start && ToSerialSeconds(*start) - ToSerialSeconds(now) > kSecondsPerDay) {
-    start = StartIn(now.year - 1, *month, *day, *time);
-  }
-  return start;
+  return StartParts{*month, *day, *time};
+}
+
+// lmstat gives no year: a start is read in the current one, unless that
+// puts it more than a day after the clock (a checkout from 30 December read
+// on 2 January), when it is the year before.
+bool BelongsToTheYearBefore(int64_t start_seconds, int64_t now_seconds) {
+  return start_seconds - now_seconds > kSecondsPerDay;
 }
 
 // The borrow's end, when the line ends in the two-token linger part
@@ -205,28 +211,73 @@ Field StartText(const DateTime& start, const DateFormatter& formats, TextStore& 
   return store.Keep({formats.ShortDate(start), " ", FormatHourMinute(start)});
 }
 
-// The line's start, read and formatted once a report for each date and
-// time the lines give: the two tokens, joined as the line writes them, are
-// the key.
+// A fixed date whose short form shows the order of day, month and year,
+// their leading zeros and the digits of the year: when it reads otherwise,
+// the date formats changed.
+constexpr DateTime kProbeDate{2001, 2, 3, 0, 0, 0};
+
+// The starts read under other readings stay while they are no more than
+// twice those in use, and this many more.
+constexpr size_t kStartsKeptUnused = 1024;
+
+// Brings the cache to the clock reading `now` and to `formats`: every start
+// goes when the year or the formats changed, and so do those no longer in
+// use once they far outnumber the rest.
+void RefreshStarts(const DateTime& now, const DateFormatter& formats, StartCache& cache) {
+  if (now == cache.now && &formats == cache.formats) return;
+  std::string probe = formats.ShortDate(kProbeDate);
+  if (now.year != cache.now.year || probe != cache.probe ||
+      cache.starts.size() > 2 * cache.used + kStartsKeptUnused) {
+    cache.starts.clear();
+    cache.texts.Clear();
+  }
+  cache.now = now;
+  cache.now_seconds = ToSerialSeconds(now);
+  cache.formats = &formats;
+  cache.probe = std::move(probe);
+  ++cache.reading;
+  cache.used = 0;
+}
+
+// The start of the line in the year of the clock, read and formatted once
+// for each date and time the lines give: the two tokens, joined as the line
+// writes them, are the key.
+const KnownStart* StartThisYear(const std::vector<std::string_view>& tokens, const DateTime& now,
+                                const DateFormatter& formats, StartCache& cache) {
+  const std::string_view key = JoinNames(tokens, kDateToken, kTimeToken);
+  auto found = cache.starts.find(key);
+  if (found == cache.starts.end()) {
+    const std::optional<StartParts> parts = ReadStartParts(tokens);
+    if (!parts) return nullptr;
+    const std::optional<DateTime> start = StartIn(now.year, parts->month, parts->day, parts->time);
+    if (!start) return nullptr;
+    const KnownStart read{StartText(*start, formats, cache.texts), *start, ToSerialSeconds(*start)};
+    found = cache.starts.emplace(cache.texts.Keep(key), read).first;
+  }
+  KnownStart& known = found->second;
+  if (known.LastReading != cache.reading) {
+    known.LastReading = cache.reading;
+    ++cache.used;
+  }
+  return &known;
+}
+
+// The line's start and its text, in the year the clock reading gives it.
 std::optional<KnownStart> ReadStartOnce(const std::vector<std::string_view>& tokens,
                                         const DateTime& now, const DateFormatter& formats,
                                         UsageTables& tables) {
   if (tokens.size() <= kTimeToken) return std::nullopt;
   StartCache& cache = tables.Starts;
-  const int64_t now_seconds = ToSerialSeconds(now);
-  if (cache.now != now_seconds || cache.formats != &formats) {
-    cache.starts.clear();
-    cache.now = now_seconds;
-    cache.formats = &formats;
-  }
-  const std::string_view key = JoinNames(tokens, kDateToken, kTimeToken);
-  const auto found = cache.starts.find(key);
-  if (found != cache.starts.end()) return found->second;
-  const std::optional<DateTime> start = ReadStart(tokens, now);
+  RefreshStarts(now, formats, cache);
+  const KnownStart* known = StartThisYear(tokens, now, formats, cache);
+  if (!known) return std::nullopt;
+  if (!BelongsToTheYearBefore(known->Seconds, cache.now_seconds)) return *known;
+  const std::optional<StartParts> parts = ReadStartParts(tokens);
+  if (!parts) return std::nullopt;
+  const std::optional<DateTime> start =
+      StartIn(now.year - 1, parts->month, parts->day, parts->time);
   if (!start) return std::nullopt;
-  const KnownStart read{StartText(*start, formats, tables.Texts), *start};
-  cache.starts.emplace(key, read);
-  return read;
+  return KnownStart{StartText(*start, formats, tables.Texts), *start, ToSerialSeconds(*start)};
 }
 
 }  // namespace

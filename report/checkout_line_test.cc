@@ -155,6 +155,45 @@ TEST_F(CheckoutLineTest, AStartIsReadOnceForItsClockAndFormats) {
   EXPECT_EQ(tables.CheckoutCount, 5);
 }
 
+// Starts are kept from report to report while the year and the date
+// formats hold, and each line still gets the year the clock gives it.
+TEST_F(CheckoutLineTest, StartsAreKeptAcrossReportsUntilTheYearOrFormatsChange) {
+  UsageTables tables;
+  auto start_of = [&](const std::string& date, const DateTime& now) {
+    ResetUsageTables(tables);
+    EXPECT_TRUE(ParseCheckoutLine(Line(date, "9:05"), now, platform_, tables).ok());
+    return tables.CurrentCheckout().StartTime;
+  };
+  const Field first = start_of("5/12", {2026, 5, 12, 10, 30, 0});
+  EXPECT_EQ(start_of("5/12", {2026, 5, 12, 10, 31, 0}).data(), first.data());
+  // Two days ahead, then less than one, then two again as the clock is set back.
+  EXPECT_EQ(start_of("12/31", {2026, 12, 29, 10, 0, 0}), "12/31/2025 09:05");
+  EXPECT_EQ(start_of("12/31", {2026, 12, 30, 10, 0, 0}), "12/31/2026 09:05");
+  EXPECT_EQ(start_of("12/31", {2026, 12, 29, 10, 0, 0}), "12/31/2025 09:05");
+  // The same formatter now formats another way.
+  platform_.locale = "iso";
+  EXPECT_EQ(start_of("5/12", {2026, 5, 12, 10, 32, 0}), "2026-05-12 09:05");
+  // A new year reads every start again.
+  EXPECT_EQ(start_of("12/31", {2027, 1, 1, 8, 0, 0}), "2026-12-31 09:05");
+}
+
+// Starts no report uses any more go once they far outnumber those in use.
+TEST_F(CheckoutLineTest, StartsNoLongerInUseAreDropped) {
+  UsageTables tables;
+  DateTime now{2026, 5, 12, 23, 0, 0};
+  for (int minute = 0; minute < 3000; ++minute) {  // one new start under each reading
+    now.minute = minute / 60;
+    now.second = minute % 60;
+    ResetUsageTables(tables);
+    const std::string date = "5/" + std::to_string(1 + minute / 1440);
+    const int hour = minute / 60 % 24, minutes = minute % 60;
+    const std::string time = std::to_string(hour) + (minutes < 10 ? ":0" : ":") +
+                             std::to_string(minutes);
+    ASSERT_TRUE(ParseCheckoutLine(Line(date, time), now, platform_, tables).ok()) << time;
+  }
+  EXPECT_LE(tables.Starts.starts.size(), 1100u);
+}
+
 TEST_F(CheckoutLineTest, AMonthOrDayBeyond16BitsFails) {
   for (const char* date : {"40000/1", "1/40000", "-40000/1"}) {
     SCOPED_TRACE(date);

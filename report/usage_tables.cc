@@ -10,7 +10,6 @@ void ResetUsageTables(UsageTables& tables) {
   tables.Servers.assign(1, ServerRecord());
   tables.Features.assign(1, FeatureRecord());
   tables.Checkouts.assign(1, CheckoutRecord());
-  tables.Starts.starts.clear();
   tables.Texts.Clear();
 }
 

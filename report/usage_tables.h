@@ -14,8 +14,9 @@
 namespace quorin {
 
 // A text of a record. It points into the tables' own TextStore (the line it
-// was read from, copied there once), into the built-in feature table, or at
-// a literal; it never owns its bytes. A field of the tables' store is valid
+// was read from, copied there once), into the built-in feature table, into
+// the checkout starts (StartCache), or at a literal; it never owns its
+// bytes. A field of the tables' store is valid
 // until the tables are reset for the next report: whatever keeps a field
 // longer copies it. Code that fills a record with a text of its own making
 // keeps the text in the tables' store first; a temporary string cannot be
@@ -97,20 +98,31 @@ struct CheckoutRecord {
   bool Plain = false;
 };
 
-// A checkout start as read once in a report: its text on the USERS page
-// and the moment itself.
+// A checkout start as read from the lines: its text on the USERS page, the
+// moment itself and the moment in serial seconds, as read in the year of
+// the clock.
 struct KnownStart {
   Field Text;
   DateTime Start;
+  int64_t Seconds = 0;
+  uint32_t LastReading = 0;  // the clock reading it was last looked up under
 };
 
-// The checkout starts read so far in a report, by their date and time as
-// the lines write them ("5/12 9:05"): a site's thousands of checkouts share
-// far fewer starts. They hold for the clock reading and the date formats
-// they were read with.
+// The checkout starts read so far, by their date and time as the lines
+// write them ("5/12 9:05"). A site's checkouts keep their starts from
+// report to report, and its thousands of lines share far fewer starts, so
+// each is read and formatted once for as long as the year and the date
+// formats stay those it was read with. Its keys and texts are its own: a
+// record's start text may point here, and stays valid until the next
+// report is read, as every field does.
 struct StartCache {
-  int64_t now = -1;                  // serial seconds of the clock reading
-  const void* formats = nullptr;     // the date formats
+  DateTime now;                    // the clock reading of the last lookup
+  int64_t now_seconds = 0;         // the same in serial seconds
+  const void* formats = nullptr;   // the date formats of the last lookup
+  std::string probe;               // a fixed date in those formats
+  uint32_t reading = 0;            // clock readings seen, counted
+  size_t used = 0;                 // starts looked up under the current reading
+  TextStore texts;
   std::unordered_map<std::string_view, KnownStart> starts;
 };
 
