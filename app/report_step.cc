@@ -242,11 +242,11 @@ void SortFromOne(std::vector<Record>& table, Field Record::*key) {
 // Steps 1 to 5 of the run: everything before the report is read. A support
 // file that cannot be copied costs the pages a picture or their style, not
 // their data: it is reported and the step goes on.
-Status Prepare(Platform& platform, const Config& config, UsageTables& tables) {
-  ResetUsageTables(tables);
+Status Prepare(Platform& platform, const Config& config, ReportState& state) {
+  ResetUsageTables(state.tables);
   Status status = EnsureDirectory(platform, config.HtmlPath);
   if (!status.ok()) return status;
-  status = CopySupportFiles(platform, config);
+  status = CopySupportFiles(platform, config, state.support_files);
   if (!status.ok()) platform.LogProblem("support file not copied: " + status.message());
   return Status::Ok();
 }
@@ -300,7 +300,7 @@ Status WritePages(Platform& platform, const Config& config, PageTexts& pages) {
 
 // Everything but the metrics file.
 Status RunReportStep(Platform& platform, Config& config, ReportState& state) {
-  Status status = Prepare(platform, config, state.tables);
+  Status status = Prepare(platform, config, state);
   if (!status.ok()) return status;
   if (config.Sound > 0) platform.Beep();
   PageTexts& pages = state.pages;

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "app/support_files.h"
 #include "config/config.h"
 #include "history/history_step.h"
 #include "html/usage_log.h"
@@ -26,6 +27,7 @@ struct ReportState {
   // already, instead of growing megabytes of new ones.
   std::array<std::string, 4> pages;
   MetricsState metrics;
+  SupportFileStamps support_files;
 };
 
 // One report step: reads the status report into the usage tables and writes

@@ -266,6 +266,42 @@ TEST_F(ProcessReportTest, HtmlDirectoryAndSupportFilesAreRestored) {
   }
 }
 
+// Later cycles look at the support files' stamps instead of reading them,
+// and still restore a copy changed or removed since, or one whose shipped
+// file changed.
+TEST_F(ProcessReportTest, UnchangedSupportFilesAreNotReadAgainAndChangedOnesAreRestored) {
+  Report(std::string(kBanner) + "\r\n");
+  ASSERT_TRUE(Run().ok());
+  auto support_effects = [&] {
+    std::vector<std::string> effects;
+    for (const std::string& effect : platform_.effects) {
+      if (effect.find("C:\\Quorin\\") != std::string::npos ||
+          (effect != "read " + config_.ReportFile && effect.rfind("read C:\\Html\\", 0) == 0) ||
+          effect.rfind("copy ", 0) == 0) {
+        effects.push_back(effect);
+      }
+    }
+    return effects;
+  };
+  ASSERT_TRUE(Run().ok());  // finds every copy the same and remembers that
+  ASSERT_TRUE(Run().ok());
+  EXPECT_EQ(support_effects(), std::vector<std::string>());
+  platform_.files["C:\\Html\\mnu_radaz.css"] = "edited";
+  platform_.files.erase("C:\\Html\\sl01.png");
+  platform_.files["C:\\Quorin\\sl02.png"] = "shipped anew";
+  ASSERT_TRUE(Run().ok());
+  EXPECT_EQ(File("C:\\Html\\mnu_radaz.css"), "shipped mnu_radaz.css");
+  EXPECT_EQ(File("C:\\Html\\sl01.png"), "shipped sl01.png");
+  EXPECT_EQ(File("C:\\Html\\sl02.png"), "shipped anew");
+  const std::vector<std::string> copies = {"copy C:\\Html\\mnu_radaz.css",
+                                           "copy C:\\Html\\sl01.png", "copy C:\\Html\\sl02.png"};
+  std::vector<std::string> copied;
+  for (const std::string& effect : support_effects()) {
+    if (effect.rfind("copy ", 0) == 0) copied.push_back(effect);
+  }
+  EXPECT_EQ(copied, copies);
+}
+
 // A missing picture costs the pages that picture, not their data.
 TEST_F(ProcessReportTest, ASupportFileThatCannotBeCopiedIsSkippedAndThePagesWritten) {
   Report(FeatureLine("87224ACD_2020_0F") + CheckoutLine("ann", 301));

@@ -26,9 +26,23 @@ bool CopyIsCurrent(Platform& platform, const Config& config, const char* name) {
 }
 
 // Copies a support file unless its copy is current, so a changed or deleted
-// copy is still restored every cycle.
-Status RestoreBeside(Platform& platform, const Config& config, const char* name) {
-  if (CopyIsCurrent(platform, config, name)) return Status::Ok();
+// copy is still restored every cycle. A copy found current is remembered
+// with the stamps of both files; while neither stamp changes, it still is.
+Status RestoreBeside(Platform& platform, const Config& config, const char* name,
+                     SupportFileStamps& seen) {
+  const std::string copy = config.HtmlPath + name;
+  const std::optional<FileStamp> shipped_stamp = platform.Stamp(ShippedPath(platform, config, name));
+  const std::optional<FileStamp> copy_stamp = platform.Stamp(copy);
+  const auto known = seen.current.find(copy);
+  if (shipped_stamp && copy_stamp && known != seen.current.end() &&
+      known->second == std::make_pair(*shipped_stamp, *copy_stamp)) {
+    return Status::Ok();
+  }
+  if (CopyIsCurrent(platform, config, name)) {
+    if (shipped_stamp && copy_stamp) seen.current[copy] = {*shipped_stamp, *copy_stamp};
+    return Status::Ok();
+  }
+  seen.current.erase(copy);
   return CopyBeside(platform, config, name);
 }
 
@@ -38,15 +52,20 @@ bool HtmlIsProgramDirectory(Platform& platform, const Config& config) {
 
 }  // namespace
 
-Status CopySupportFiles(Platform& platform, const Config& config) {
+Status CopySupportFiles(Platform& platform, const Config& config, SupportFileStamps& seen) {
   if (HtmlIsProgramDirectory(platform, config)) return Status::Ok();
   Status first_failure;
   for (const char* name : {"mnu_arrow.gif", "mnu_blank.gif", "mnu_radaz.css", "Quorin_Help.htm",
                            "sl01.png", "sl02.png"}) {
-    Status status = RestoreBeside(platform, config, name);
+    Status status = RestoreBeside(platform, config, name, seen);
     if (first_failure.ok() && !status.ok()) first_failure = status;
   }
   return first_failure;
+}
+
+Status CopySupportFiles(Platform& platform, const Config& config) {
+  SupportFileStamps none;
+  return CopySupportFiles(platform, config, none);
 }
 
 Status CopyInitialUsersPage(Platform& platform, const Config& config) {

@@ -1,6 +1,7 @@
 #include "platform/fake_platform.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace quorin {
 
@@ -126,6 +127,12 @@ std::optional<uint64_t> FakePlatform::FileSize(const std::string& path) {
   auto it = files.find(path);
   if (it == files.end()) return std::nullopt;
   return it->second.size();
+}
+
+std::optional<FileStamp> FakePlatform::Stamp(const std::string& path) {
+  auto it = files.find(path);
+  if (it == files.end()) return std::nullopt;
+  return FileStamp{it->second.size(), static_cast<int64_t>(std::hash<std::string>()(it->second))};
 }
 
 Status FakePlatform::WriteFile(const std::string& path, const std::string& data) {

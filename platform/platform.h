@@ -21,6 +21,16 @@ namespace quorin {
 // Paths are the program's own texts: on Windows with backslashes, on POSIX
 // with slashes. A path that begins with two backslashes is a UNC path
 // (\\server\share\rest); the POSIX side maps it below the UNC root.
+// A file's size and last write time: whether a file changed since it was
+// last looked at, without reading it.
+struct FileStamp {
+  uint64_t size = 0;
+  int64_t modified = 0;  // in the platform's own units
+
+  bool operator==(const FileStamp& o) const { return size == o.size && modified == o.modified; }
+  bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+
 class Platform : public DateFormatter {
  public:
   ~Platform() override = default;
@@ -103,6 +113,8 @@ class Platform : public DateFormatter {
                                                   uint64_t offset) = 0;
   // Size of a file, or empty when there is no such file.
   virtual std::optional<uint64_t> FileSize(const std::string& path) = 0;
+  // Size and last write time of a file, or empty when there is no such file.
+  virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
   // Creates or replaces the file with `data`.
   virtual Status WriteFile(const std::string& path, const std::string& data) = 0;
   // Writes `data` to a temporary file beside `path` and renames it over

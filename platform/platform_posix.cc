@@ -325,6 +325,14 @@ class PosixPlatform : public Platform {
     return static_cast<uint64_t>(st.st_size);
   }
 
+  std::optional<FileStamp> Stamp(const std::string& path) override {
+    struct stat st;
+    if (stat(Map(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const int64_t nanoseconds =
+        static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return FileStamp{static_cast<uint64_t>(st.st_size), nanoseconds};
+  }
+
   Status WriteFile(const std::string& path, const std::string& data) override {
     return Write(Map(path), data, "wb");
   }

@@ -187,6 +187,22 @@ TEST_P(PlatformContract, MissingFilesAndDirectoriesReadAsNothing) {
   }
 }
 
+// A stamp tells a rewritten file from the one stamped before, even at the
+// same size, and gives nothing for a missing file or a directory.
+TEST_P(PlatformContract, StampsChangeWithTheFileAndMissingFilesHaveNone) {
+  const std::string path = In("mnu_radaz.css");
+  ASSERT_TRUE(platform().WriteFile(path, "first").ok());
+  const std::optional<FileStamp> first = platform().Stamp(path);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->size, 5u);
+  EXPECT_EQ(platform().Stamp(path), first);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // past the file system's tick
+  ASSERT_TRUE(platform().WriteFile(path, "other").ok());
+  EXPECT_NE(platform().Stamp(path), first);
+  EXPECT_EQ(platform().Stamp(In("missing.txt")), std::nullopt);
+  EXPECT_EQ(platform().Stamp(root()), std::nullopt);
+}
+
 TEST_P(PlatformContract, ReadFileFromReadsFromTheOffsetToTheEnd) {
   std::string path = In("Quorin.txt");
   ASSERT_TRUE(platform().WriteFile(path, "0123456789").ok());

@@ -329,6 +329,7 @@ class Win32Platform : public Platform {
   std::optional<std::string> ReadFile(const std::string& path) override;
   std::optional<std::string> ReadFileFrom(const std::string& path, uint64_t offset) override;
   std::optional<uint64_t> FileSize(const std::string& path) override;
+  std::optional<FileStamp> Stamp(const std::string& path) override;
   Status WriteFile(const std::string& path, const std::string& data) override;
   Status ReplaceFile(const std::string& path, const std::string& data) override;
   Status AppendFile(const std::string& path, const std::string& data) override;
@@ -538,6 +539,15 @@ std::optional<uint64_t> Win32Platform::FileSize(const std::string& path) {
   std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = Attributes(path);
   if (!data || IsDirectory(*data)) return std::nullopt;
   return static_cast<uint64_t>(data->nFileSizeHigh) << 32 | data->nFileSizeLow;
+}
+
+std::optional<FileStamp> Win32Platform::Stamp(const std::string& path) {
+  std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = Attributes(path);
+  if (!data || IsDirectory(*data)) return std::nullopt;
+  const FILETIME written = data->ftLastWriteTime;  // 100 ns since 1601
+  return FileStamp{static_cast<uint64_t>(data->nFileSizeHigh) << 32 | data->nFileSizeLow,
+                   static_cast<int64_t>(static_cast<uint64_t>(written.dwHighDateTime) << 32 |
+                                        written.dwLowDateTime)};
 }
 
 Status Win32Platform::WriteFile(const std::string& path, const std::string& data) {
