@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -164,7 +163,7 @@ struct KeyIndex {
 template <typename Record>
 KeyIndex IndexKeys(const std::vector<Record>& table, Field Record::*key) {
   KeyIndex index;
-  std::unordered_map<std::string_view, size_t> seen;
+  std::unordered_map<std::string_view, size_t> seen(table.size());
   index.key_of.reserve(table.size());
   for (size_t place = 1; place < table.size(); ++place) {
     if (place + kPrefetchAhead < table.size()) PrefetchTexts(table[place + kPrefetchAhead], key);
@@ -176,20 +175,41 @@ KeyIndex IndexKeys(const std::vector<Record>& table, Field Record::*key) {
   return index;
 }
 
+// The first eight bytes of `key` as one number, the first byte highest and
+// missing bytes zero: two keys whose numbers differ compare as the numbers
+// do, byte by byte without sign as text compares; equal numbers leave the
+// rest of the keys to decide.
+uint64_t LeadingBytes(std::string_view key) {
+  uint64_t bytes = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    bytes <<= 8;
+    if (i < key.size()) bytes |= static_cast<unsigned char>(key[i]);
+  }
+  return bytes;
+}
+
 // For each distinct key, the position of its first place in the sorted
 // order: the keys by bytes, each followed by as many places as hold it.
+// The keys are sorted by their leading bytes first, which spares nearly
+// every comparison a look at texts all over the report.
 std::vector<size_t> FirstPositions(const KeyIndex& index) {
   std::vector<size_t> count(index.keys.size());
   for (size_t k : index.key_of) ++count[k];
-  std::vector<size_t> by_bytes(index.keys.size());
-  std::iota(by_bytes.begin(), by_bytes.end(), 0);
-  std::sort(by_bytes.begin(), by_bytes.end(),
-            [&](size_t a, size_t b) { return index.keys[a] < index.keys[b]; });
+  struct Leading {
+    uint64_t bytes;
+    size_t key;
+  };
+  std::vector<Leading> by_bytes(index.keys.size());
+  for (size_t k = 0; k < index.keys.size(); ++k) by_bytes[k] = {LeadingBytes(index.keys[k]), k};
+  std::sort(by_bytes.begin(), by_bytes.end(), [&](const Leading& a, const Leading& b) {
+    if (a.bytes != b.bytes) return a.bytes < b.bytes;
+    return index.keys[a.key] < index.keys[b.key];
+  });
   std::vector<size_t> first(index.keys.size());
   size_t position = 0;
-  for (size_t k : by_bytes) {
-    first[k] = position;
-    position += count[k];
+  for (const Leading& leading : by_bytes) {
+    first[leading.key] = position;
+    position += count[leading.key];
   }
   return first;
 }
