@@ -105,11 +105,11 @@ void WriteRow(std::initializer_list<CellPieces> cells, size_t per_char, std::str
   char* out = &page[start];
   std::string_view markup = kRowStart;
   for (const CellPieces& cell : cells) {
-    out = std::copy(markup.begin(), markup.end(), out);
+    out = CopyText(markup, out);
     for (std::string_view piece : cell) out = write(piece, out);
     markup = kBetweenCells;
   }
-  out = std::copy(kRowEnd.begin(), kRowEnd.end(), out);
+  out = CopyText(kRowEnd, out);
   page.resize(static_cast<size_t>(out - page.data()));
 }
 
@@ -120,9 +120,7 @@ void AppendRow(std::initializer_list<CellPieces> cells, std::string& page) {
 }
 
 void AppendPlainRow(std::initializer_list<CellPieces> cells, std::string& page) {
-  WriteRow(cells, 1, page, [](std::string_view piece, char* out) {
-    return std::copy(piece.begin(), piece.end(), out);
-  });
+  WriteRow(cells, 1, page, CopyText);
 }
 
 std::string Cell(std::string_view value) { return "    <td>" + HtmlEscape(value) + "</td>"; }

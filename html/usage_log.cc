@@ -102,13 +102,13 @@ void AppendLogLine(const CheckoutRecord& checkout, std::string& log_text) {
   for (const Field* field : tabbed) size += field->size() + 1;
   const size_t start = log_text.size();
   log_text.resize(start + size);
-  char* out = std::copy(placeholder.begin(), placeholder.end(), &log_text[start]);
+  char* out = CopyText(placeholder, &log_text[start]);
   for (const Field* field : tabbed) {
-    out = std::copy(field->begin(), field->end(), out);
+    out = CopyText(*field, out);
     *out++ = '\t';
   }
-  out = std::copy(checkout.Description.begin(), checkout.Description.end(), out);
-  std::copy(line_end.begin(), line_end.end(), out);
+  out = CopyText(checkout.Description, out);
+  CopyText(line_end, out);
 }
 
 Status WriteUsageLog(Platform& platform, const Config& config, UsageLog& log) {

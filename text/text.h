@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,6 +121,32 @@ inline constexpr size_t kMostEscapedBytesPerChar = 6;
 // end of what it wrote. The caller makes room for kMostEscapedBytesPerChar
 // times text.size() bytes beforehand.
 char* WriteEscaped(std::string_view text, char* out);
+
+// Copies `text` to `out` and returns the end of the copy. The texts of a
+// row are a few characters each, where a call to copy them costs more than
+// the copy: up to sixteen characters move as two words that may overlap.
+inline char* CopyText(std::string_view text, char* out) {
+  const char* from = text.data();
+  const size_t size = text.size();
+  if (size >= 8 && size <= 16) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + size - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + size - 8, &tail, 8);
+  } else if (size >= 4 && size < 8) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + size - 4, &tail, 4);
+  } else if (size > 16) {
+    std::memcpy(out, from, size);
+  } else {
+    for (size_t i = 0; i < size; ++i) out[i] = from[i];
+  }
+  return out + size;
+}
 
 inline constexpr char kCrLf[] = "\r\n";
 

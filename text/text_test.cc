@@ -90,6 +90,19 @@ TEST(Tokens, TrimBlanksAndTabsAtTheEndsAndCutAtEverySingleBlank) {
   EXPECT_EQ(Tokens("   "), (V{""}));
 }
 
+// Every length, around each of the ways a text is moved, into the middle
+// of a buffer whose other bytes must stay as they were.
+TEST(CopyText, CopiesEveryLengthExactlyAndNothingBeyond) {
+  const std::string source = "abcdefghijklmnopqrstuvwxyz0123456789";
+  for (size_t size = 0; size <= source.size(); ++size) {
+    SCOPED_TRACE(size);
+    std::string out(source.size() + 2, '#');
+    const char* end = CopyText(std::string_view(source.data(), size), &out[1]);
+    EXPECT_EQ(end, out.data() + 1 + size);
+    EXPECT_EQ(out, "#" + source.substr(0, size) + std::string(source.size() + 1 - size, '#'));
+  }
+}
+
 // Lines long enough to be cut sixteen characters at a time, with blanks
 // on both sides of each sixteen-character boundary and runs of blanks
 // across it.
