@@ -33,13 +33,36 @@ Status Fail(std::string_view what, std::string_view line) {
   return Status::Error("checkout line " + std::string(what) + ": \"" + std::string(line) + "\"");
 }
 
-// Keeps the line in `store` with a "/:" and everything up to the next "/"
-// and the character after it removed (with no further "/", the line goes
-// on from its second character). A line without "/:", as nearly every line
-// is, is kept as it stands.
-std::string_view KeepCleanedUp(std::string_view line, TextStore& store) {
-  const size_t b = Find(line, "/:");
-  if (b < 1) return store.Keep(line);
+constexpr size_t kNone = std::string_view::npos;
+
+// The first "/:" and the first "linger:" of a line, as offsets (kNone when
+// there is none). Both end in a colon, which a checkout line holds once or
+// twice, so one look at each colon finds both.
+struct ColonTexts {
+  size_t cleanup = kNone;  // the "/" of "/:"
+  size_t linger = kNone;   // the "l" of "linger:"
+};
+
+ColonTexts FindColonTexts(std::string_view line) {
+  constexpr std::string_view kLinger = "linger";
+  ColonTexts found;
+  for (size_t colon = line.find(':'); colon != kNone; colon = line.find(':', colon + 1)) {
+    if (found.cleanup == kNone && colon >= 1 && line[colon - 1] == '/') found.cleanup = colon - 1;
+    if (found.linger == kNone && colon >= kLinger.size() &&
+        line.substr(colon - kLinger.size(), kLinger.size()) == kLinger) {
+      found.linger = colon - kLinger.size();
+    }
+  }
+  return found;
+}
+
+// Keeps the line in `store` with its first "/:", at offset `cleanup`, and
+// everything up to the next "/" and the character after it removed (with
+// no further "/", the line goes on from its second character). A line
+// without "/:" (kNone), as nearly every line is, is kept as it stands.
+std::string_view KeepCleanedUp(std::string_view line, size_t cleanup, TextStore& store) {
+  if (cleanup == kNone) return store.Keep(line);
+  const size_t b = cleanup + 1;  // counted from 1
   const size_t c = Find(line, "/", b + 1);
   const std::string_view rest = c + 1 <= line.size() ? line.substr(c + 1) : std::string_view();
   return store.Keep({line.substr(0, b - 1), rest});
@@ -132,19 +155,19 @@ bool ReadWhoAndVersion(std::vector<std::string_view>& tokens, CheckoutRecord& re
 bool ReadServer(const std::vector<std::string_view>& tokens, CheckoutRecord& record) {
   if (tokens.size() <= kServerToken) return false;
   const std::string_view token = tokens[kServerToken];
-  const size_t slash = Find(token, "/");
-  if (slash < 2) return false;
-  record.ServerHost = token.substr(1, slash - 2);  // skips the "("
-  record.ServerPort = token.substr(slash);
+  const size_t slash = token.find('/');
+  if (slash == kNone || slash == 0) return false;
+  record.ServerHost = token.substr(1, slash - 1);  // skips the "("
+  record.ServerPort = token.substr(slash + 1);
   return true;
 }
 
-// "NdNhNm" from the seconds after "linger:", or empty without one.
-// Empty optional when the days do not fit 16 bits.
-std::optional<std::string> LingerPeriod(std::string_view text) {
-  const size_t at = Find(text, "linger:");
-  if (at == 0) return std::string();
-  const double read = NumericValue(text.substr(at + 6));  // after "linger:"
+// "NdNhNm" from the seconds after the "linger:" at offset `linger`, or
+// empty without one (kNone). Empty optional when the days do not fit 16
+// bits.
+std::optional<std::string> LingerPeriod(std::string_view text, size_t linger) {
+  if (linger == kNone) return std::string();
+  const double read = NumericValue(text.substr(linger + 7));  // after "linger:"
   if (!(std::fabs(read) <= std::numeric_limits<float>::max())) return std::nullopt;
   // The report's figure is held in single precision, as the figure always has been.
   const double seconds = static_cast<float>(read);
@@ -251,7 +274,8 @@ const KnownStart* StartThisYear(const std::vector<std::string_view>& tokens, con
     if (!parts) return nullptr;
     const std::optional<DateTime> start = StartIn(now.year, parts->month, parts->day, parts->time);
     if (!start) return nullptr;
-    const KnownStart read{StartText(*start, formats, cache.texts), *start, ToSerialSeconds(*start)};
+    const Field text = StartText(*start, formats, cache.texts);
+    const KnownStart read{text, *start, ToSerialSeconds(*start), !HasMarkup(text)};
     found = cache.starts.emplace(cache.texts.Keep(key), read).first;
   }
   KnownStart& known = found->second;
@@ -277,7 +301,8 @@ std::optional<KnownStart> ReadStartOnce(const std::vector<std::string_view>& tok
   const std::optional<DateTime> start =
       StartIn(now.year - 1, parts->month, parts->day, parts->time);
   if (!start) return std::nullopt;
-  return KnownStart{StartText(*start, formats, tables.Texts), *start, ToSerialSeconds(*start)};
+  const Field text = StartText(*start, formats, tables.Texts);
+  return KnownStart{text, *start, ToSerialSeconds(*start), !HasMarkup(text)};
 }
 
 }  // namespace
@@ -288,8 +313,11 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   if (!appended.ok()) return appended;
   CheckoutRecord& record = tables.CurrentCheckout();
   TextStore& store = tables.Texts;
-  // The fields are views into this copy of the line.
-  const std::string_view text = KeepCleanedUp(line, store);
+  const ColonTexts colons = FindColonTexts(line);
+  // The fields are views into this copy of the line. A clean-up moves what
+  // follows it, so its "linger:" is looked for again.
+  const std::string_view text = KeepCleanedUp(line, colons.cleanup, store);
+  const size_t linger = colons.cleanup == kNone ? colons.linger : FindColonTexts(text).linger;
   // Kept from line to line, so that a line costs no allocation for its tokens.
   static thread_local std::vector<std::string_view> tokens;
   TokenViews(text, tokens);
@@ -299,9 +327,9 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   if (!ReadServer(tokens, record)) return Fail("without a server/port token", line);
   if (tokens.size() <= kHandleToken) return Fail("without a handle", line);
   record.Handle = RemovingAll(tokens[kHandleToken], "),", store);
-  std::optional<std::string> linger = LingerPeriod(text);
-  if (!linger) return Fail("with a linger period too long to show", line);
-  record.Linger = store.Keep(*linger);
+  std::optional<std::string> period = LingerPeriod(text, linger);
+  if (!period) return Fail("with a linger period too long to show", line);
+  record.Linger = store.Keep(*period);
   const FeatureRecord& feature = tables.CurrentFeature();
   record.FeatureName = feature.FeatureName;
   record.Description = feature.Description;
@@ -316,8 +344,7 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
     record.Linger = store.Keep(formats.ShortDate(**end));
   }
   // Every other field is part of the line or of the feature.
-  record.Plain = feature.Plain && !HasMarkup(text) && !HasMarkup(record.StartTime) &&
-                 !HasMarkup(record.Linger);
+  record.Plain = feature.Plain && !HasMarkup(text) && start->Plain && !HasMarkup(record.Linger);
   return Status::Ok();
 }
 

@@ -362,6 +362,17 @@ TEST_F(CheckoutLineTest, CleansUpASlashColonSegment) {
   EXPECT_EQ(r.StartTime, "5/12/2026 09:05");
 }
 
+// The linger period is read from the line as cleaned up: one after the
+// segment stays, one inside it goes with it.
+TEST_F(CheckoutLineTest, ALingerIsReadAfterTheCleanUp) {
+  const std::string start = "jsmith PC12 PC12/:0/2 (V9.100) (licsrv1/27000 301), start Mon 5/12 9:05";
+  EXPECT_EQ(Parse(start + "  (linger: 7200 / 7200)").Linger, "0d2h0m");
+  CheckoutRecord r = Parse(
+      "jsmith PC12 PC12/:linger: 99/2 (V9.100) (licsrv1/27000 301), start Mon 5/12 9:05");
+  EXPECT_EQ(r.Version, "(V9.100)");
+  EXPECT_EQ(r.Linger, "");
+}
+
 TEST_F(CheckoutLineTest, ASlashColonDisplayWithoutAnotherSlashCutsIntoTheServer) {
   // The next "/" is the server's: the clean-up takes the server host with it,
   // and the line no longer has a server/port token.

@@ -105,6 +105,7 @@ struct KnownStart {
   Field Text;
   DateTime Start;
   int64_t Seconds = 0;
+  bool Plain = false;        // no character of the text needs escaping
   uint32_t LastReading = 0;  // the clock reading it was last looked up under
 };
 
