@@ -73,7 +73,8 @@ std::string_view KeepCleanedUp(std::string_view line, size_t cleanup, TextStore&
 bool IsVersionAndServer(const std::vector<std::string_view>& tokens, size_t k) {
   if (k + 1 >= tokens.size()) return false;
   const std::string_view server = tokens[k + 1];
-  return StartsWithBracket(tokens[k]) && StartsWithBracket(server) && Contains(server, "/");
+  return StartsWithBracket(tokens[k]) && StartsWithBracket(server) &&
+         server.find('/') != std::string_view::npos;
 }
 
 // The position of the version token: kVersionToken when the line has the
@@ -219,12 +220,13 @@ bool BelongsToTheYearBefore(int64_t start_seconds, int64_t now_seconds) {
 }
 
 // The borrow's end, when the line ends in the two-token linger part
-// "(linger: N)": start plus N seconds. Empty optional when it does not;
-// an end beyond the calendar is an empty optional in the result's value.
+// "(linger: N)": start plus N seconds. Empty optional when it does not, as
+// always when the line holds no "linger:" at all (`has_linger`); an end
+// beyond the calendar is an empty optional in the result's value.
 std::optional<std::optional<DateTime>> BorrowEnd(const std::vector<std::string_view>& tokens,
-                                                 const DateTime& start) {
+                                                 bool has_linger, const DateTime& start) {
   const size_t n = tokens.size();
-  if (n < 2 || !Contains(tokens[n - 2], "linger:")) return std::nullopt;
+  if (!has_linger || n < 2 || !Contains(tokens[n - 2], "linger:")) return std::nullopt;
   return AddSeconds(start, NumericValue(tokens[n - 1]));
 }
 
@@ -339,7 +341,7 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   record.StartTime = start->Text;
   // A line ending in "(linger: N)" shows the day the borrow ends, whatever
   // stands before it (", 50 licenses"); "(linger: N / M)" keeps the period.
-  if (const auto end = BorrowEnd(tokens, start->Start)) {
+  if (const auto end = BorrowEnd(tokens, linger != kNone, start->Start)) {
     if (!*end) return Fail("with a borrow end beyond the calendar", line);
     record.Linger = store.Keep(formats.ShortDate(**end));
   }
