@@ -48,7 +48,7 @@ std::optional<int> Program::StartUp() {
   // From here on nothing stops the start: the cycle is armed.
   WarnAboutOpenHtmlDirectory();
   CopyInitialUsersPage(platform_, config_);
-  CopySupportFiles(platform_, config_);
+  CopySupportFiles(platform_, config_, report_.support_files);
   platform_.ProcessMessages();
   platform_.OpenDocument(config_.UsersPage);
   platform_.ProcessMessages();

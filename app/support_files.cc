@@ -63,11 +63,6 @@ Status CopySupportFiles(Platform& platform, const Config& config, SupportFileSta
   return first_failure;
 }
 
-Status CopySupportFiles(Platform& platform, const Config& config) {
-  SupportFileStamps none;
-  return CopySupportFiles(platform, config, none);
-}
-
 Status CopyInitialUsersPage(Platform& platform, const Config& config) {
   if (HtmlIsProgramDirectory(platform, config)) return Status::Ok();
   return CopyBeside(platform, config, "Quorin-Users.htm");

@@ -23,11 +23,10 @@ struct SupportFileStamps {
 // that fails does not stop the others; the first failure is returned. Copies
 // nothing when the HTML directory is the program directory.
 //
-// With `seen`, a copy whose file and shipped file both kept the stamps they
-// had when the copy was last found the same is not read again: the check
-// every cycle costs two looks at each file instead of reading both.
+// A copy whose file and shipped file both kept the stamps they had when
+// `seen` last recorded the copy the same is not read again: the check every
+// cycle costs two looks at each file instead of reading both.
 Status CopySupportFiles(Platform& platform, const Config& config, SupportFileStamps& seen);
-Status CopySupportFiles(Platform& platform, const Config& config);
 
 // Copies the initial USERS page (shown until the first cycle) the same way.
 Status CopyInitialUsersPage(Platform& platform, const Config& config);

@@ -123,12 +123,6 @@ std::optional<std::string> FakePlatform::ReadFileFrom(const std::string& path, u
   return it->second.substr(offset);
 }
 
-std::optional<uint64_t> FakePlatform::FileSize(const std::string& path) {
-  auto it = files.find(path);
-  if (it == files.end()) return std::nullopt;
-  return it->second.size();
-}
-
 std::optional<FileStamp> FakePlatform::Stamp(const std::string& path) {
   auto it = files.find(path);
   if (it == files.end()) return std::nullopt;

@@ -107,7 +107,6 @@ class FakePlatform : public Platform {
   std::string LongTime(const DateTime& when) const override;
   std::optional<std::string> ReadFile(const std::string& path) override;
   std::optional<std::string> ReadFileFrom(const std::string& path, uint64_t offset) override;
-  std::optional<uint64_t> FileSize(const std::string& path) override;
   // The fake's write time is its bytes' hash: a file written with other
   // bytes, however it was written, has another stamp.
   std::optional<FileStamp> Stamp(const std::string& path) override;

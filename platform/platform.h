@@ -111,10 +111,14 @@ class Platform : public DateFormatter {
   // end), or empty when it cannot be opened or read.
   virtual std::optional<std::string> ReadFileFrom(const std::string& path,
                                                   uint64_t offset) = 0;
-  // Size of a file, or empty when there is no such file.
-  virtual std::optional<uint64_t> FileSize(const std::string& path) = 0;
   // Size and last write time of a file, or empty when there is no such file.
   virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
+  // Size of a file, or empty when there is no such file.
+  std::optional<uint64_t> FileSize(const std::string& path) {
+    const std::optional<FileStamp> stamp = Stamp(path);
+    if (!stamp) return std::nullopt;
+    return stamp->size;
+  }
   // Creates or replaces the file with `data`.
   virtual Status WriteFile(const std::string& path, const std::string& data) = 0;
   // Writes `data` to a temporary file beside `path` and renames it over

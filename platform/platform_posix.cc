@@ -319,12 +319,6 @@ class PosixPlatform : public Platform {
     return data;
   }
 
-  std::optional<uint64_t> FileSize(const std::string& path) override {
-    struct stat st;
-    if (stat(Map(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return static_cast<uint64_t>(st.st_size);
-  }
-
   std::optional<FileStamp> Stamp(const std::string& path) override {
     struct stat st;
     if (stat(Map(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

@@ -328,7 +328,6 @@ class Win32Platform : public Platform {
 
   std::optional<std::string> ReadFile(const std::string& path) override;
   std::optional<std::string> ReadFileFrom(const std::string& path, uint64_t offset) override;
-  std::optional<uint64_t> FileSize(const std::string& path) override;
   std::optional<FileStamp> Stamp(const std::string& path) override;
   Status WriteFile(const std::string& path, const std::string& data) override;
   Status ReplaceFile(const std::string& path, const std::string& data) override;
@@ -533,12 +532,6 @@ std::optional<std::string> Win32Platform::ReadFileFrom(const std::string& path, 
   position.QuadPart = static_cast<LONGLONG>(offset);
   if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN)) return std::nullopt;
   return ReadToEnd(file.get());
-}
-
-std::optional<uint64_t> Win32Platform::FileSize(const std::string& path) {
-  std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = Attributes(path);
-  if (!data || IsDirectory(*data)) return std::nullopt;
-  return static_cast<uint64_t>(data->nFileSizeHigh) << 32 | data->nFileSizeLow;
 }
 
 std::optional<FileStamp> Win32Platform::Stamp(const std::string& path) {

@@ -221,7 +221,7 @@ Status WritePages(Platform& platform, const Config& config, PageTexts& pages) {
 Status LiteralProcessReport(Platform& platform, Config& config, ReportState& state) {
   ResetUsageTables(state.tables);
   Status status = EnsureDirectory(platform, config.HtmlPath);
-  if (status.ok()) status = CopySupportFiles(platform, config);
+  if (status.ok()) status = CopySupportFiles(platform, config, state.support_files);
   if (!status.ok()) return status;
   const std::string table_text(EmbeddedFeatureTableText());
   const FeatureTable no_features;
