@@ -17,6 +17,7 @@
 #include "report/server_state.h"
 #include "text/calendar.h"
 #include "text/text.h"
+#include "text/text_set.h"
 
 namespace quorin {
 namespace {
@@ -98,23 +99,35 @@ Status RouteLicenseLine(std::string_view line, ReadContext& context) {
   return Status::Ok();
 }
 
+// The texts that send a line to its parsers, looked for together: most
+// lines hold none of them, and one pass over a line tells.
+enum RoutingText : uint32_t {
+  kLicenseText = 1,
+  kUsersOfText = 2,
+  kErrorText = 4,
+  kReservationText = 8,
+  kStartText = 16,
+};
+
+constexpr TextSet<5> kRoutingTexts({"License", "Users of", "Error:", "RESERVATION", ", start "});
+
 // Hands one report line to every parser whose text it holds, in a fixed
-// order; a line may go to several. One search for "License" rules out the
-// banner and server lines for the thousands of other lines. A line that is
-// no checkout line may be a state line, which its shape tells.
+// order; a line may go to several. A line that is no checkout line may be
+// a state line, which its shape tells.
 Status RouteLine(std::string_view line, ReadContext& context) {
   UsageTables& tables = context.tables;
   if (line.empty()) return Status::Ok();  // a third of a report's lines
-  if (Contains(line, "License")) {
+  const uint32_t held = kRoutingTexts.Held(line);
+  if (held & kLicenseText) {
     Status status = RouteLicenseLine(line, context);
     if (!status.ok()) return status;
   }
-  if (Contains(line, "Users of") && !Contains(line, "Error:")) {
+  if ((held & kUsersOfText) && !(held & kErrorText)) {
     Status status = ParseFeatureUsageLine(line, context.features, tables);
     if (!status.ok()) return status;
   }
-  if (Contains(line, "RESERVATION")) ParseReservationLine(line, tables);
-  if (Contains(line, ", start ")) return ReadCheckoutLine(line, context);
+  if (held & kReservationText) ParseReservationLine(line, tables);
+  if (held & kStartText) return ReadCheckoutLine(line, context);
   // The checkout lines, nearly all of a report, never hold a state line.
   ParseStateLine(line, tables);
   return Status::Ok();
