@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "report/line_scan.h"
 #include "text/text.h"
 
 namespace quorin {
@@ -34,27 +35,6 @@ Status Fail(std::string_view what, std::string_view line) {
 }
 
 constexpr size_t kNone = std::string_view::npos;
-
-// The first "/:" and the first "linger:" of a line, as offsets (kNone when
-// there is none). Both end in a colon, which a checkout line holds once or
-// twice, so one look at each colon finds both.
-struct ColonTexts {
-  size_t cleanup = kNone;  // the "/" of "/:"
-  size_t linger = kNone;   // the "l" of "linger:"
-};
-
-ColonTexts FindColonTexts(std::string_view line) {
-  constexpr std::string_view kLinger = "linger";
-  ColonTexts found;
-  for (size_t colon = line.find(':'); colon != kNone; colon = line.find(':', colon + 1)) {
-    if (found.cleanup == kNone && colon >= 1 && line[colon - 1] == '/') found.cleanup = colon - 1;
-    if (found.linger == kNone && colon >= kLinger.size() &&
-        line.substr(colon - kLinger.size(), kLinger.size()) == kLinger) {
-      found.linger = colon - kLinger.size();
-    }
-  }
-  return found;
-}
 
 // Keeps the line in `store` with its first "/:", at offset `cleanup`, and
 // everything up to the next "/" and the character after it removed (with
@@ -315,14 +295,18 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   if (!appended.ok()) return appended;
   CheckoutRecord& record = tables.CurrentCheckout();
   TextStore& store = tables.Texts;
-  const ColonTexts colons = FindColonTexts(line);
-  // The fields are views into this copy of the line. A clean-up moves what
-  // follows it, so its "linger:" is looked for again.
-  const std::string_view text = KeepCleanedUp(line, colons.cleanup, store);
-  const size_t linger = colons.cleanup == kNone ? colons.linger : FindColonTexts(text).linger;
   // Kept from line to line, so that a line costs no allocation for its tokens.
   static thread_local std::vector<std::string_view> tokens;
-  TokenViews(text, tokens);
+  // The fields are views into this copy of the line (the report's own
+  // line, as a rule, which needs no copy).
+  std::string_view text = store.Keep(line);
+  ScannedLine scanned = ScanLine(text, tokens);
+  if (scanned.colons.cleanup != kNone) {
+    // A clean-up moves what follows it: the line is read again as it leaves it.
+    text = KeepCleanedUp(text, scanned.colons.cleanup, store);
+    scanned = ScanLine(text, tokens);
+  }
+  const size_t linger = scanned.colons.linger;
   if (!ReadWhoAndVersion(tokens, record)) {
     return Fail("without user, host, display and version", line);
   }
@@ -346,7 +330,7 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
     record.Linger = store.Keep(formats.ShortDate(**end));
   }
   // Every other field is part of the line or of the feature.
-  record.Plain = feature.Plain && !HasMarkup(text) && start->Plain && !HasMarkup(record.Linger);
+  record.Plain = feature.Plain && !scanned.markup && start->Plain && !HasMarkup(record.Linger);
   return Status::Ok();
 }
 

@@ -48,15 +48,22 @@ bool WordHasMarkup(uint64_t word) {
 // The first markup character in [from, end), or end.
 const char* FindMarkup(const char* from, const char* end) {
 #if defined(__SSE2__)
-  // Sixteen characters at a time where the processor can (every x86-64).
-  const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&');
-  const __m128i less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>');
-  for (; end - from >= 16; from += 16) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i found =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chars, quote), _mm_cmpeq_epi8(chars, amp)),
-                     _mm_or_si128(_mm_cmpeq_epi8(chars, less), _mm_cmpeq_epi8(chars, greater)));
-    if (_mm_movemask_epi8(found) != 0) break;
+  // Sixteen characters at a time where the processor can (every x86-64),
+  // the last sixteen of the text overlapping those before, which held none.
+  if (end - from >= 16) {
+    const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&');
+    const __m128i less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>');
+    for (;;) {
+      if (end - from < 16) from = end - 16;
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      const __m128i found =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chars, quote), _mm_cmpeq_epi8(chars, amp)),
+                       _mm_or_si128(_mm_cmpeq_epi8(chars, less), _mm_cmpeq_epi8(chars, greater)));
+      const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(found));
+      if (bits != 0) return from + __builtin_ctz(bits);
+      from += 16;
+      if (from == end) return end;
+    }
   }
 #endif
   for (; end - from >= 8; from += 8) {
@@ -281,15 +288,22 @@ void TokenViews(std::string_view line, std::vector<std::string_view>& out) {
 #if defined(__SSE2__)
   // Sixteen characters at a time: one comparison marks every blank among
   // them, and each marked bit ends a token. A line has a blank every few
-  // characters, so this beats a search per token.
-  const __m128i blank = _mm_set1_epi8(' ');
-  for (; end - from >= 16; from += 16) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    for (unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, blank)));
-         blanks != 0; blanks &= blanks - 1) {
-      const char* at = from + __builtin_ctz(blanks);
-      out.emplace_back(token, static_cast<size_t>(at - token));
-      token = at + 1;
+  // characters, so this beats a search per token. The last sixteen
+  // characters overlap those before, whose blanks are dropped.
+  if (end - from >= 16) {
+    const __m128i blank = _mm_set1_epi8(' ');
+    for (;;) {
+      const size_t seen = end - from < 16 ? static_cast<size_t>(16 - (end - from)) : 0;
+      from -= seen;
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, blank)));
+      for (blanks = blanks >> seen << seen; blanks != 0; blanks &= blanks - 1) {
+        const char* at = from + __builtin_ctz(blanks);
+        out.emplace_back(token, static_cast<size_t>(at - token));
+        token = at + 1;
+      }
+      from += 16;
+      if (from == end) break;
     }
   }
 #endif

@@ -31,21 +31,22 @@ class TextSet {
     const char* const data = line.data();
     const size_t n = line.size();
     uint32_t found = 0;
+    const Pairs pairs = MakePairs();
     if (n >= 17) {
       // Sixteen positions at a time, while seventeen characters are left
       // for the two loads; then the last sixteen positions of the line,
       // those seen before left out.
       size_t from = 0;
-      for (; from + 17 <= n; from += 16) found = CheckCandidates(line, from, Candidates(data + from), found);
+      for (; from + 17 <= n; from += 16) found = CheckCandidates(line, from, Candidates(pairs, data + from), found);
       const size_t last = n - 17;
-      found = CheckCandidates(line, last, Candidates(data + last) >> (from - last) << (from - last), found);
+      found = CheckCandidates(line, last, Candidates(pairs, data + last) >> (from - last) << (from - last), found);
       return found;
     }
     // A short line is copied before zeros: no text holds a zero
     // character, so the zeros match nothing.
     char padded[32] = {};
     if (n > 0) std::memcpy(padded, data, n);
-    return CheckCandidates(line, 0, Candidates(padded), found);
+    return CheckCandidates(line, 0, Candidates(pairs, padded), found);
 #else
     uint32_t found = 0;
     for (size_t k = 0; k < N; ++k) {
@@ -57,18 +58,33 @@ class TextSet {
 
  private:
 #if defined(__SSE2__)
+  // The first and the second characters of the texts, each sixteen times
+  // over, made once a line.
+  struct Pairs {
+    __m128i first[N];
+    __m128i second[N];
+  };
+
+  Pairs MakePairs() const {
+    Pairs pairs;
+    for (size_t k = 0; k < N; ++k) {
+      pairs.first[k] = _mm_set1_epi8(texts_[k][0]);
+      pairs.second[k] = _mm_set1_epi8(texts_[k][1]);
+    }
+    return pairs;
+  }
+
   // One bit for each of the sixteen positions from `chars` where the first
   // two characters of a text stand. Reads seventeen characters.
-  unsigned Candidates(const char* chars) const {
+  static unsigned Candidates(const Pairs& pairs, const char* chars) {
     const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars));
     const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + 1));
-    __m128i pairs = _mm_setzero_si128();
+    __m128i found = _mm_setzero_si128();
     for (size_t k = 0; k < N; ++k) {
-      const __m128i a = _mm_cmpeq_epi8(first, _mm_set1_epi8(texts_[k][0]));
-      const __m128i b = _mm_cmpeq_epi8(second, _mm_set1_epi8(texts_[k][1]));
-      pairs = _mm_or_si128(pairs, _mm_and_si128(a, b));
+      found = _mm_or_si128(found, _mm_and_si128(_mm_cmpeq_epi8(first, pairs.first[k]),
+                                                _mm_cmpeq_epi8(second, pairs.second[k])));
     }
-    return static_cast<unsigned>(_mm_movemask_epi8(pairs));
+    return static_cast<unsigned>(_mm_movemask_epi8(found));
   }
 
   // `found` with the texts that start at the candidates: bit j of

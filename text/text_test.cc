@@ -163,16 +163,18 @@ TEST(Replace, WorksLeftToRightAndOptionallyWithoutCase) {
   EXPECT_EQ(ToUpper("licsrv1\xe9"), "LICSRV1\xe9");
 }
 
-// Text is searched for markup sixteen and eight characters at a time: a
-// markup character in any position of a block, or in the bytes after the
-// last whole block, is escaped all the same, and bytes near it (such as 0x80 or
-// one off a markup code) are not.
+// Text is searched for markup sixteen and eight characters at a time, the
+// last sixteen overlapping the block before: a markup character in any
+// position of a block, or in the bytes after the last whole block, is
+// escaped all the same, also when a second one ends the text, and bytes
+// near it (such as 0x80 or one off a markup code) are not.
 TEST(HtmlEscape, FindsMarkupAtEveryPositionOfAWord) {
   for (size_t size = 0; size <= 40; ++size) {
     for (size_t at = 0; at < size; ++at) {
-      for (char markup : {'"', '&', '<', '>', '\x80', '%', '=', '?', '\0'}) {
+      for (char markup : {'"', '&', '<', '>', '\x80', '%', '=', '?', '\0', '!'}) {
         std::string text(size, 'a');
         text[at] = markup;
+        if (markup == '!') text.back() = '>';
         std::string expected;
         for (char c : text) {
           switch (c) {

@@ -1,0 +1,60 @@
+#include "report/line_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/text.h"
+
+namespace quorin {
+namespace {
+
+TEST(FindColonTexts, FindsTheFirstCleanUpAndLinger) {
+  struct Case {
+    const char* line;
+    size_t cleanup;
+    size_t linger;
+  } cases[] = {
+      {"u h d (v1.0) (srv/27000 301), start Mon 5/12 9:05", std::string_view::npos,
+       std::string_view::npos},
+      {"u h d (v1.0) (srv/27000 301), start Mon 5/12 9:05 (linger: 7200)", std::string_view::npos,
+       51},
+      {"u h/: d/: (v1.0) (srv/27000 301), start Mon 5/12 9:05", 3, std::string_view::npos},
+      {":linger:/:", 8, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const ColonTexts found = FindColonTexts(c.line);
+    EXPECT_EQ(found.cleanup, c.cleanup);
+    EXPECT_EQ(found.linger, c.linger);
+  }
+}
+
+// The one pass agrees with a search for each thing on its own, on lines of
+// checkout-line pieces of every length, their blanks, colons and markup on
+// both sides of each sixteen-character boundary and at both ends.
+TEST(ScanLine, AgreesWithTokensMarkupAndColonsFoundOneByOne) {
+  const std::string pieces[] = {" ",  "  ", "\t", "user", "(v1.0)", "(srv/27000", "301),", "start",
+                                "5/12", "9:05", "linger:", "/:", "&",   "<b>",    "\"",       ":",
+                                "x",    "/",    "lingerx"};
+  std::mt19937 random(11);
+  std::vector<std::string_view> scanned_tokens, tokens;
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    const size_t count = random() % 24;
+    for (size_t i = 0; i < count; ++i) line += pieces[random() % std::size(pieces)];
+    SCOPED_TRACE('"' + line + '"');
+    const ScannedLine scanned = ScanLine(line, scanned_tokens);
+    TokenViews(line, tokens);
+    ASSERT_EQ(scanned_tokens, tokens);
+    ASSERT_EQ(scanned.markup, HasMarkup(line));
+    const ColonTexts colons = FindColonTexts(line);
+    ASSERT_EQ(scanned.colons.cleanup, colons.cleanup);
+    ASSERT_EQ(scanned.colons.linger, colons.linger);
+  }
+}
+
+}  // namespace
+}  // namespace quorin
