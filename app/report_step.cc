@@ -176,7 +176,7 @@ struct KeyIndex {
 template <typename Record>
 KeyIndex IndexKeys(const std::vector<Record>& table, Field Record::*key) {
   KeyIndex index;
-  std::unordered_map<std::string_view, size_t> seen(table.size());
+  std::unordered_map<std::string_view, size_t, TextHash> seen(table.size());
   index.key_of.reserve(table.size());
   for (size_t place = 1; place < table.size(); ++place) {
     if (place + kPrefetchAhead < table.size()) PrefetchTexts(table[place + kPrefetchAhead], key);

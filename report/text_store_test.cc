@@ -54,12 +54,15 @@ TEST(TextStore, LinesOfTheHeldReportAreNotCopied) {
   EXPECT_NE(kept.data(), line.data());
 }
 
-// RemovingAll gives RemoveAll's text; a single occurrence at either end is
-// cut off the same bytes instead of copied.
+// RemovingAll gives RemoveAll's text, for short tokens and long texts; a
+// single occurrence at either end is cut off the same bytes instead of
+// copied.
 TEST(TextStore, RemovingAllMatchesRemoveAll) {
   TextStore store;
   for (std::string_view text : {"301),", "),301", "),),", "CODE:", "a::b:", ":", "", "no match",
-                                "a),b),c"}) {
+                                "a),b),c",
+                                "))),", ")", "0123456789012345678901234567890),",
+                                "01234567890123456789012345678901234),x),"}) {
     for (std::string_view what : {"),", ":"}) {
       SCOPED_TRACE(std::string(text) + " without " + std::string(what));
       const std::string_view removed = RemovingAll(text, what, store);

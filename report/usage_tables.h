@@ -10,6 +10,7 @@
 #include "platform/status.h"
 #include "report/text_store.h"
 #include "text/calendar.h"
+#include "text/text.h"
 
 namespace quorin {
 
@@ -124,7 +125,7 @@ struct StartCache {
   uint32_t reading = 0;            // clock readings seen, counted
   size_t used = 0;                 // starts looked up under the current reading
   TextStore texts;
-  std::unordered_map<std::string_view, KnownStart> starts;
+  std::unordered_map<std::string_view, KnownStart, TextHash> starts;
 };
 
 // What one report says. Index 0 of each table is an empty placeholder that

@@ -148,6 +148,44 @@ inline char* CopyText(std::string_view text, char* out) {
   return out + size;
 }
 
+// A hash for the program's own tables of short texts (a start "5/12 9:05",
+// a user name), where the library's hash of a few bytes costs more than
+// the rest of the lookup: eight bytes at a time, each mixed in with a
+// multiplication, the last eight read overlapping those before.
+struct TextHash {
+  size_t operator()(std::string_view text) const {
+    const char* from = text.data();
+    const size_t size = text.size();
+    uint64_t hash = 0x9E3779B97F4A7C15u ^ size;
+    if (size >= 8) {
+      const char* const last = from + size - 8;
+      for (; from < last; from += 8) hash = Mix(hash ^ Word(from));
+      return static_cast<size_t>(Mix(hash ^ Word(last)));
+    }
+    uint64_t word = 0;
+    if (size >= 4) {
+      uint32_t head, tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + size - 4, 4);
+      word = (uint64_t{head} << 32) | tail;
+    } else {
+      for (size_t i = 0; i < size; ++i) word = (word << 8) | static_cast<unsigned char>(from[i]);
+    }
+    return static_cast<size_t>(Mix(hash ^ word));
+  }
+
+ private:
+  static uint64_t Word(const char* from) {
+    uint64_t word;
+    std::memcpy(&word, from, 8);
+    return word;
+  }
+  static uint64_t Mix(uint64_t x) {
+    x *= 0xBF58476D1CE4E5B9u;
+    return x ^ (x >> 31);
+  }
+};
+
 inline constexpr char kCrLf[] = "\r\n";
 
 }  // namespace quorin

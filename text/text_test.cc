@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <unordered_set>
 
 namespace quorin {
 namespace {
@@ -209,6 +211,47 @@ TEST(AppendEscaped, AppendsTheEscapedTextAfterWhatIsThere) {
   AppendEscaped(out, "\"x\"<>");
   AppendEscaped(out, "&&");
   EXPECT_EQ(out, "<td>a&amp;b&quot;x&quot;&lt;&gt;&amp;&amp;");
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+// Every byte of a text counts, whatever its length and position: a byte
+// the hash skipped would put texts that differ there in one bucket.
+TEST(TextHash, EveryByteOfEveryLengthCounts) {
+  const TextHash hash;
+  for (size_t size = 1; size <= 40; ++size) {
+    const std::string text(size, 'a');
+    for (size_t at = 0; at < size; ++at) {
+      std::string changed = text;
+      changed[at] = 'b';
+      EXPECT_NE(hash(changed), hash(text)) << size << " bytes, changed at " << at;
+    }
+  }
+  EXPECT_NE(hash(""), hash(std::string(1, '\0')));
+}
+
+// The keys the tables hold, such as every start of a year ("12/31 23:59"),
+// hash apart.
+TEST(TextHash, StartsOfAYearAllHashApart) {
+  const TextHash hash;
+  std::unordered_set<size_t> seen;
+  size_t keys = 0;
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= 31; ++day) {
+      for (int minute = 0; minute < 24 * 60; ++minute) {
+        const std::string key = std::to_string(month) + "/" + std::to_string(day) + " " +
+                                std::to_string(minute / 60) + ":" +
+                                (minute % 60 < 10 ? "0" : "") + std::to_string(minute % 60);
+        seen.insert(hash(key));
+        ++keys;
+      }
+    }
+  }
+  EXPECT_EQ(seen.size(), keys);
 }
 
 }  // namespace
