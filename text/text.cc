@@ -371,6 +371,26 @@ std::string ReplaceAllNoCase(std::string_view text, std::string_view what,
   return out;
 }
 
+size_t FindLineEnd(std::string_view text, size_t from) {
+  const char* const data = text.data();
+  const size_t n = text.size();
+#if defined(__SSE2__)
+  // Sixteen characters at a time: a report's lines are tens of characters,
+  // and a search for each end character on its own costs more than that.
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; from + 16 <= n; from += 16) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    const unsigned ends = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chars, cr), _mm_cmpeq_epi8(chars, lf))));
+    if (ends != 0) return from + static_cast<size_t>(__builtin_ctz(ends));
+  }
+#endif
+  for (; from < n; ++from) {
+    if (data[from] == '\r' || data[from] == '\n') return from;
+  }
+  return n;
+}
+
 std::vector<std::string> SplitLines(std::string_view contents) {
   std::vector<std::string> lines;
   ForEachLine(contents, [&](std::string_view line) { lines.emplace_back(line); });

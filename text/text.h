@@ -85,17 +85,17 @@ std::string ReplaceAllNoCase(std::string_view text, std::string_view what,
 // terminator still counts; a final terminator does not add an empty line.
 std::vector<std::string> SplitLines(std::string_view contents);
 
+// The position of the first CR or LF of `text` at or after `from`, or
+// text.size() when there is none.
+size_t FindLineEnd(std::string_view text, size_t from);
+
 // Calls `visit(line)` for each line of `contents`, as SplitLines cuts them,
 // without copying the lines.
 template <typename Visit>
 void ForEachLine(std::string_view contents, Visit&& visit) {
   const size_t n = contents.size();
-  // The next LF at or after the line's start (n when there is none), looked
-  // for again only once passed: a file of CR-only lines is read in one pass.
-  size_t lf = std::min(contents.find('\n'), n);
   for (size_t start = 0; start < n;) {
-    if (lf < start) lf = std::min(contents.find('\n', start), n);
-    const size_t end = std::min(contents.substr(0, lf).find('\r', start), lf);
+    const size_t end = FindLineEnd(contents, start);
     visit(contents.substr(start, end - start));
     const bool cr_lf = end + 1 < n && contents[end] == '\r' && contents[end + 1] == '\n';
     start = end + (cr_lf ? 2 : 1);

@@ -94,7 +94,10 @@ class TextSet {
     for (; candidates != 0; candidates &= candidates - 1) {
       const std::string_view rest = line.substr(from + static_cast<size_t>(__builtin_ctz(candidates)));
       for (size_t k = 0; k < N; ++k) {
-        if (rest.substr(0, texts_[k].size()) == texts_[k]) found |= uint32_t{1} << k;
+        // The first two characters tell which text the candidate may be.
+        const std::string_view text = texts_[k];
+        if (rest.size() < text.size() || rest[0] != text[0] || rest[1] != text[1]) continue;
+        if (std::memcmp(rest.data(), text.data(), text.size()) == 0) found |= uint32_t{1} << k;
       }
     }
     return found;

@@ -156,6 +156,26 @@ TEST(SplitLines, CutsCrOnlyAndMixedTextsTheSameWay) {
   }
 }
 
+// Line ends are searched for sixteen characters at a time: an end in any
+// position of a block or of the bytes after the last whole block is found,
+// and the characters next to CR and LF are no end.
+TEST(SplitLines, FindsAnEndAtEveryPosition) {
+  for (size_t size = 1; size <= 40; ++size) {
+    for (size_t at = 0; at < size; ++at) {
+      for (const char* end : {"\r", "\n", "\r\n"}) {
+        std::string text(size, '\x0b');  // the character after LF
+        text.replace(at, 1, end);
+        SCOPED_TRACE(testing::Message() << size << " bytes, end " << int(end[0]) << " at " << at);
+        EXPECT_EQ(FindLineEnd(text, 0), at);
+        const std::vector<std::string> lines = SplitLines(text);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], std::string(at, '\x0b'));
+        EXPECT_EQ(lines.size(), at + std::string(end).size() < text.size() ? 2u : 1u);
+      }
+    }
+  }
+}
+
 TEST(Replace, WorksLeftToRightAndOptionallyWithoutCase) {
   EXPECT_EQ(RemoveAll("a::b:", ":"), "ab");
   EXPECT_EQ(ReplaceAll("aaa", "aa", "b"), "ba");
