@@ -173,17 +173,45 @@ struct KeyIndex {
   std::vector<size_t> key_of;          // key_of[place - 1]: index into keys
 };
 
+// The keys seen so far, found by their hash: a table of slots, a power of
+// two in number and at least twice as many as the keys can be, each empty
+// (0) or holding a key's index in `keys` plus one. A key's slot is the
+// first empty one from its hash on. One table a sort, instead of a node for
+// each key that a map would allocate and free again.
+class SeenKeys {
+ public:
+  explicit SeenKeys(size_t most) {
+    size_t size = 16;
+    while (size < 2 * most) size *= 2;
+    slots_.assign(size, 0);
+    mask_ = size - 1;
+  }
+
+  // The index of `key` in `keys`, which gets it at its end when it is new.
+  size_t IndexOf(std::string_view key, std::vector<std::string_view>& keys) {
+    for (size_t slot = TextHash()(key) & mask_;; slot = (slot + 1) & mask_) {
+      if (slots_[slot] == 0) {
+        keys.push_back(key);
+        slots_[slot] = keys.size();
+        return keys.size() - 1;
+      }
+      if (keys[slots_[slot] - 1] == key) return slots_[slot] - 1;
+    }
+  }
+
+ private:
+  std::vector<size_t> slots_;
+  size_t mask_ = 0;
+};
+
 template <typename Record>
 KeyIndex IndexKeys(const std::vector<Record>& table, Field Record::*key) {
   KeyIndex index;
-  std::unordered_map<std::string_view, size_t, TextHash> seen(table.size());
+  SeenKeys seen(table.size());
   index.key_of.reserve(table.size());
   for (size_t place = 1; place < table.size(); ++place) {
     if (place + kPrefetchAhead < table.size()) PrefetchTexts(table[place + kPrefetchAhead], key);
-    const std::string_view value = table[place].*key;
-    const auto [found, added] = seen.try_emplace(value, index.keys.size());
-    if (added) index.keys.push_back(value);
-    index.key_of.push_back(found->second);
+    index.key_of.push_back(seen.IndexOf(table[place].*key, index.keys));
   }
   return index;
 }
