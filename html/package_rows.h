@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/usage_tables.h"
@@ -17,6 +18,18 @@ bool IsPackage(const CheckoutRecord& checkout);
 // The name a package carries on the Users page: its description without the
 // words "Autodesk" and "Package" (the blanks around them stay).
 std::string PackageName(const CheckoutRecord& package);
+
+// PackageName for a table of rows: the name is made in texts kept from one
+// package to the next, so that naming one costs no allocation.
+class PackageNamer {
+ public:
+  // The package's name, valid until the next call.
+  std::string_view Name(const CheckoutRecord& package);
+
+ private:
+  std::string without_maker_;  // the description without "Autodesk"
+  std::string name_;           // that without "Package"
+};
 
 // How one checkout appears in the Users table.
 struct UsersRow {

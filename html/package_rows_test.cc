@@ -64,6 +64,27 @@ TEST(PackageRows, EachPackageStaysWithItsUserAndHost) {
   }
 }
 
+// Each user's packages are placed afresh: a row one user left free never
+// goes to the next user's package, even on a host of the same name.
+TEST(PackageRows, NothingLeftByOneUserPassesToTheNext) {
+  const std::vector<CheckoutRecord> checkouts = {
+      {},                          // 0, the placeholder
+      Held("ann", "pc1", "ACD"),   // 1, left free
+      Held("ann", "pc1", "RVT"),   // 2
+      Held("ann", "pc1", "P1_F"),  // 3 -> row 2, the nearest before it
+      Held("bob", "pc1", "P2_F"),  // 4 -> a row of its own, not ann's row 1
+  };
+  const std::vector<UsersRow> rows = PlacePackages(checkouts);
+  ASSERT_EQ(rows.size(), checkouts.size());
+  const bool shown[] = {true, true, true, false, true};
+  const size_t package[] = {0, 0, 3, 0, 0};
+  for (size_t i = 1; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].shown, shown[i]);
+    EXPECT_EQ(rows[i].package, package[i]);
+  }
+}
+
 TEST(PackageRows, TheNameDropsTheMakerAndTheWordPackage) {
   EXPECT_EQ(PackageName(Held("u", "h", "86815AECCOL_T_F")), "");
   CheckoutRecord aec = Held("u", "h", "86815AECCOL_T_F");
@@ -71,6 +92,33 @@ TEST(PackageRows, TheNameDropsTheMakerAndTheWordPackage) {
   EXPECT_EQ(PackageName(aec), " Building Design Suite Standard ");
   aec.Description = "AutoCAD Package";
   EXPECT_EQ(PackageName(aec), "AutoCAD ");
+}
+
+// One namer names every package of a table, one after the other: each name
+// is its own package's alone, whatever came before it.
+TEST(PackageRows, ANamerGivesEachPackageItsOwnName) {
+  struct Case {
+    const char* description;
+    const char* name;
+  };
+  const Case kCases[] = {
+      {"Autodesk Building Design Suite Standard Package", " Building Design Suite Standard "},
+      {"AutoCAD Package", "AutoCAD "},
+      {"", ""},
+      {"Revit", "Revit"},
+      // "Package" only comes together once "Autodesk" is gone, and goes too.
+      {"PackAutodeskage Suite", " Suite"},
+      {"AutodeskAutodesk PackagePackage", " "},
+      {"autodesk package", "autodesk package"},
+  };
+  PackageNamer namer;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.description);
+    CheckoutRecord package = Held("u", "h", "X_F");
+    package.Description = TestField(c.description);
+    EXPECT_EQ(namer.Name(package), c.name);
+    EXPECT_EQ(PackageName(package), c.name);
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "html/page_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
+#include "html/buffered_text.h"
 #include "html/package_rows.h"
 #include "html/server_state_cell.h"
 #include "html/usage_log.h"
@@ -42,20 +44,26 @@ constexpr char kUsersHeader[] =
 
 std::string Row(const std::string& cells) { return "  <tr>" + cells + "  </tr>"; }
 
+// Room for a number written by PlainDecimal: the largest and the smallest
+// doubles take a few hundred digits.
+using DecimalText = std::array<char, 400>;
+
 // A number as a plain decimal: no exponent, no ".0" on a whole number, and
-// no more digits than it takes to read the same value back.
-std::string PlainDecimal(double value) {
+// no more digits than it takes to read the same value back. The text is
+// written into `room`, or is a literal.
+std::string_view PlainDecimal(double value, DecimalText& room) {
   if (value == 0) return "0";  // also -0
-  char buffer[400];
   std::to_chars_result result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+      std::to_chars(room.data(), room.data() + room.size(), value, std::chars_format::fixed);
   if (result.ec != std::errc()) return "0";
-  return std::string(buffer, result.ptr);
+  return std::string_view(room.data(), static_cast<size_t>(result.ptr - room.data()));
 }
 
 // The count of reserved licences: the total of the feature's reservation
-// lines.
-std::string ReservedCount(const FeatureRecord& feature) { return PlainDecimal(feature.Reserved); }
+// lines, in `room` or a literal.
+std::string_view ReservedCount(const FeatureRecord& feature, DecimalText& room) {
+  return PlainDecimal(feature.Reserved, room);
+}
 
 void AppendServerRow(const ServerRecord& s, bool show_state, std::string& page) {
   if (show_state) {
@@ -65,62 +73,106 @@ void AppendServerRow(const ServerRecord& s, bool show_state, std::string& page) 
   }
 }
 
-// A record whose line held no markup character is copied as it stands;
-// any other is escaped piece by piece.
-void AppendProductRow(const FeatureRecord& f, std::string& page) {
-  const bool plain = f.Plain && !HasMarkup(f.Reservations);
-  (plain ? AppendPlainRow : AppendRow)({{f.FeatureName}, {f.ProductNumber}, {f.ServerName},
-                                        {f.Issued}, {ReservedCount(f)}, {f.InUse},
-                                        {f.Description, " ", f.Reservations}},
-                                       page);
-}
+// The texts of a PRODUCTS or a USERS row: six cells of one text each, then
+// the product cell, which runs together the description, a separator and
+// what stands beside the product. The two tables are nearly all of their
+// pages, so their rows are written by code of their own shape rather than
+// through lists of lists of pieces.
+struct SevenCellRow {
+  std::array<std::string_view, 6> cells;
+  std::string_view description;
+  char separator;
+  std::string_view beside;
+};
 
-void AppendUserRow(const CheckoutRecord& c, const std::string& package_name, std::string& page) {
-  const bool plain = c.Plain && !HasMarkup(c.Linger) && !HasMarkup(package_name);
-  (plain ? AppendPlainRow : AppendRow)({{c.UserName}, {c.Display}, {c.StartTime}, {c.Linger},
-                                        {c.ServerHost}, {c.FeatureName},
-                                        {c.Description, ",", package_name}},
-                                       page);
-  page += kCrLf;
-}
+// The markup of a seven-cell row: the row opens with its first cell, and
+// six pieces each close a cell and open the next.
+constexpr size_t kSevenCellMarkupBytes =
+    kRowStart.size() + 6 * kBetweenCells.size() + kRowEnd.size();
 
-// The bytes a row of these cells takes: its markup and its pieces, each
-// piece `per_char` bytes a character.
-size_t RowBytes(std::initializer_list<CellPieces> cells, size_t per_char) {
-  size_t bytes = kRowStart.size() + kBetweenCells.size() * cells.size() + kRowEnd.size();
-  for (const CellPieces& cell : cells) {
-    for (std::string_view piece : cell) bytes += piece.size() * per_char;
-  }
+// The bytes of the row's texts, the separator among them.
+size_t TextBytes(const SevenCellRow& row) {
+  size_t bytes = row.description.size() + 1 + row.beside.size();
+  for (std::string_view text : row.cells) bytes += text.size();
   return bytes;
 }
 
-// Writes the row into room made for it at the end of the page, each piece
-// through `write`, and cuts the page back to what was written: a row is a
-// dozen pieces, and appending each one on its own costs more than the copy.
-template <typename Write>
-void WriteRow(std::initializer_list<CellPieces> cells, size_t per_char, std::string& page,
-              Write&& write) {
-  const size_t start = page.size();
-  page.resize(start + RowBytes(cells, per_char));
-  char* out = &page[start];
-  std::string_view markup = kRowStart;
-  for (const CellPieces& cell : cells) {
-    out = CopyText(markup, out);
-    for (std::string_view piece : cell) out = write(piece, out);
-    markup = kBetweenCells;
+// Writes the row from `out` on, each text through `Write` (CopyText, or
+// WriteEscaped, which takes up to kMostEscapedBytesPerChar bytes a
+// character), and returns its end. The separator needs no escaping.
+template <char* (*Write)(std::string_view, char*)>
+char* WriteSevenCellRow(const SevenCellRow& row, char* out) {
+  out = CopyText(kRowStart, out);
+  out = Write(row.cells[0], out);
+  // Unrolled: left as a loop by the compiler, its counting and jumping
+  // cost nearly a tenth of the row.
+#pragma GCC unroll 6
+  for (size_t i = 1; i < row.cells.size(); ++i) {
+    out = CopyText(kBetweenCells, out);
+    out = Write(row.cells[i], out);
   }
-  out = CopyText(kRowEnd, out);
-  page.resize(static_cast<size_t>(out - page.data()));
+  out = CopyText(kBetweenCells, out);
+  out = Write(row.description, out);
+  *out++ = row.separator;
+  out = Write(row.beside, out);
+  return CopyText(kRowEnd, out);
+}
+
+// Appends the row and `line_end`. With `plain` (no text holds a character
+// that needs escaping) the texts are copied as they stand; else each is
+// escaped.
+void AppendSevenCellRow(const SevenCellRow& row, bool plain, std::string_view line_end,
+                        BufferedText& out) {
+  const size_t bytes_a_char = plain ? 1 : kMostEscapedBytesPerChar;
+  char* at = out.Room(kSevenCellMarkupBytes + TextBytes(row) * bytes_a_char + line_end.size());
+  at = plain ? WriteSevenCellRow<CopyText>(row, at) : WriteSevenCellRow<WriteEscaped>(row, at);
+  out.Wrote(CopyText(line_end, at));
+}
+
+// Plain covers every field but Reservations, which is nearly always empty.
+void AppendProductRow(const FeatureRecord& f, BufferedText& rows) {
+  const bool plain = f.Plain && (f.Reservations.empty() || !HasMarkup(f.Reservations));
+  DecimalText reserved_room;  // holds the Reserved text until the row is written
+  const std::string_view reserved = ReservedCount(f, reserved_room);
+  AppendSevenCellRow({{f.FeatureName, f.ProductNumber, f.ServerName, f.Issued, reserved, f.InUse},
+                      f.Description, ' ', f.Reservations},
+                     plain, "", rows);
+}
+
+// A row on a line of its own, naming `package` beside its product (none
+// when null). Plain covers every field of a record, Linger too (the "/"
+// put in place of an empty one needs no escaping), and a package's name is
+// a part of its description.
+void AppendUserRow(const CheckoutRecord& c, const CheckoutRecord* package, PackageNamer& namer,
+                   BufferedText& rows) {
+  const bool plain = c.Plain && (package == nullptr || package->Plain);
+  const std::string_view package_name = package ? namer.Name(*package) : std::string_view();
+  AppendSevenCellRow({{c.UserName, c.Display, c.StartTime, c.Linger, c.ServerHost, c.FeatureName},
+                      c.Description, ',', package_name},
+                     plain, kCrLf, rows);
 }
 
 }  // namespace
 
 void AppendRow(std::initializer_list<CellPieces> cells, std::string& page) {
-  WriteRow(cells, kMostEscapedBytesPerChar, page, WriteEscaped);
-}
-
-void AppendPlainRow(std::initializer_list<CellPieces> cells, std::string& page) {
-  WriteRow(cells, 1, page, CopyText);
+  // The most the row can take: its markup, and each piece as if every
+  // character were escaped. The room is made once and the page cut back
+  // to what was written, as appending a dozen pieces one by one costs more.
+  size_t most = kRowStart.size() + kBetweenCells.size() * cells.size() + kRowEnd.size();
+  for (const CellPieces& cell : cells) {
+    for (std::string_view piece : cell) most += piece.size() * kMostEscapedBytesPerChar;
+  }
+  const size_t start = page.size();
+  page.resize(start + most);
+  char* out = &page[start];
+  std::string_view markup = kRowStart;
+  for (const CellPieces& cell : cells) {
+    out = CopyText(markup, out);
+    for (std::string_view piece : cell) out = WriteEscaped(piece, out);
+    markup = kBetweenCells;
+  }
+  out = CopyText(kRowEnd, out);
+  page.resize(static_cast<size_t>(out - page.data()));
 }
 
 std::string Cell(std::string_view value) { return "    <td>" + HtmlEscape(value) + "</td>"; }
@@ -148,13 +200,15 @@ std::string ServersTable(const UsageTables& tables, bool show_state) {
 void AppendProductsTable(const UsageTables& tables, std::string& page) {
   page += TableOpen(kProductsHeader);
   const std::vector<FeatureRecord>& features = tables.Features;
+  BufferedText rows(page);
   for (size_t i = 1; i < features.size(); ++i) {
     if (i + kPrefetchAhead < features.size()) {
       PrefetchTexts(features[i + kPrefetchAhead], &FeatureRecord::FeatureName,
                     &FeatureRecord::ServerName, &FeatureRecord::Description);
     }
-    AppendProductRow(features[i], page);
+    AppendProductRow(features[i], rows);
   }
+  rows.Flush();
   page += TableClose();
 }
 
@@ -168,20 +222,26 @@ std::string UsersTableHead() { return TableOpen(kUsersHeader) + kCrLf; }
 
 void AppendUsersTableRows(UsageTables& tables, std::string& page, std::string& log_text) {
   log_text.clear();
-  const std::vector<UsersRow> rows = PlacePackages(tables.Checkouts);
-  for (size_t i = 1; i < tables.Checkouts.size(); ++i) {
-    if (i + kPrefetchAhead < tables.Checkouts.size()) {
-      PrefetchTexts(tables.Checkouts[i + kPrefetchAhead], &CheckoutRecord::UserName,
+  std::vector<CheckoutRecord>& checkouts = tables.Checkouts;
+  const std::vector<UsersRow> rows = PlacePackages(checkouts);
+  BufferedText table_rows(page);
+  BufferedText log_lines(log_text);
+  PackageNamer packages;
+  for (size_t i = 1; i < checkouts.size(); ++i) {
+    if (i + kPrefetchAhead < checkouts.size()) {
+      PrefetchTexts(checkouts[i + kPrefetchAhead], &CheckoutRecord::UserName,
                     &CheckoutRecord::StartTime, &CheckoutRecord::Description);
     }
     if (!rows[i].shown) continue;
-    CheckoutRecord& checkout = tables.Checkouts[i];
+    CheckoutRecord& checkout = checkouts[i];
     // Stored in the record, so the usage log shows it as well.
     if (checkout.Linger.empty()) checkout.Linger = "/";
     const size_t package = rows[i].package;
-    AppendUserRow(checkout, package ? PackageName(tables.Checkouts[package]) : "", page);
-    AppendLogLine(checkout, log_text);
+    AppendUserRow(checkout, package ? &checkouts[package] : nullptr, packages, table_rows);
+    AppendLogLine(checkout, log_lines);
   }
+  table_rows.Flush();
+  log_lines.Flush();
 }
 
 std::string UsersTableRows(UsageTables& tables, std::string& log_text) {

@@ -53,14 +53,9 @@ constexpr std::string_view kRowEnd = "</td>  </tr>";
 using CellPieces = std::initializer_list<std::string_view>;
 
 // Appends a row of at least one cell: "  <tr>", each cell as Cell writes
-// it, "  </tr>", with each piece escaped. The markup between two cells goes
-// in as one piece: rows are nearly all of a page, and every piece appended
-// costs.
+// it, "  </tr>", with each piece escaped. For the small tables; the
+// PRODUCTS and USERS rows are written by code of their own.
 void AppendRow(std::initializer_list<CellPieces> cells, std::string& page);
-
-// AppendRow for pieces known to hold no character that needs escaping (a
-// record whose Plain is true): they are copied as they stand.
-void AppendPlainRow(std::initializer_list<CellPieces> cells, std::string& page);
 
 }  // namespace quorin
 

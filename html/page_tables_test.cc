@@ -83,11 +83,13 @@ TEST(PageTables, ReservedCountIsTheTotalAsAPlainNumber) {
       {0.1, "0.1"}, {-3, "-3"}, {1e3, "1000"}, {31, "31"},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.shown);
-    UsageTables tables;
-    tables.Features.push_back({"F", "F", "D", "S", "1", "0", "X", c.reserved});
-    std::string expected = std::string("<td>1</td>    <td>") + c.shown + "</td>    <td>0</td>";
-    EXPECT_NE(ProductsTable(tables).find(expected), std::string::npos) << ProductsTable(tables);
+    for (const bool plain : {false, true}) {
+      SCOPED_TRACE(std::string(c.shown) + (plain ? ", plain" : ", escaped"));
+      UsageTables tables;
+      tables.Features.push_back({"F", "F", "D", "S", "1", "0", "X", c.reserved, plain});
+      std::string expected = std::string("<td>1</td>    <td>") + c.shown + "</td>    <td>0</td>";
+      EXPECT_NE(ProductsTable(tables).find(expected), std::string::npos) << ProductsTable(tables);
+    }
   }
 }
 
@@ -120,6 +122,76 @@ TEST(PageTables, EveryValueIsEscaped) {
     EXPECT_NE(page.find(escaped), std::string::npos);
   }
   EXPECT_EQ(Cell("a<b"), "    <td>a&lt;b</td>");
+}
+
+// A row as Cell writes each of its cells.
+std::string ExpectedRow(const std::vector<std::string>& cells) {
+  std::string row = "  <tr>";
+  for (const std::string& cell : cells) row += Cell(cell);
+  return row + "  </tr>";
+}
+
+// Rows go onto the page a few kilobytes at a time: a table of hundreds of
+// rows, plain ones and ones to escape, one longer than many rows together,
+// comes out row for row as its cells say.
+TEST(PageTables, LargeProductsTableIsEveryRowInOrder) {
+  UsageTables tables;
+  std::string expected;
+  for (int i = 1; i <= 400; ++i) {
+    const std::string n = std::to_string(i);
+    FeatureRecord f;
+    f.FeatureName = TestField("F" + n + "_2020_0F");
+    f.ProductNumber = TestField(("F" + n).substr(0, 5));
+    f.Description = TestField("Product " + n);
+    f.ServerName = TestField(i % 7 == 0 ? "<srv" + n + ">" : "LICSRV" + n);
+    f.Issued = TestField(n);
+    f.InUse = "0";
+    f.Reserved = i % 3;
+    f.Plain = i % 7 != 0;
+    // Reservations are not covered by Plain.
+    if (i % 11 == 0) f.Reservations = "  1 RESERVATION for USER \"a&b\"";
+    if (i == 200) f.Reservations = std::string(5000, '&');
+    tables.Features.push_back(f);
+    expected += ExpectedRow({std::string(f.FeatureName), std::string(f.ProductNumber),
+                             std::string(f.ServerName), n, std::to_string(i % 3), "0",
+                             "Product " + n + " " + f.Reservations});
+  }
+  const std::string table = ProductsTable(tables);
+  const size_t head = table.find("</tr>") + 5;
+  EXPECT_EQ(table.substr(head), expected + TableClose());
+}
+
+// The same for the USERS rows and their log lines, which go through a
+// buffer of their own.
+TEST(PageTables, LargeUsersTableIsEveryRowAndLogLineInOrder) {
+  std::vector<CheckoutRecord> checkouts;
+  for (int i = 1; i <= 500; ++i) {
+    const std::string n = std::to_string(1000 + i);
+    CheckoutRecord c = Checkout(i % 9 == 0 ? "u<" + n + ">" : "u" + n, "F" + n + "_2020_0F",
+                                "Product " + n, i % 4 == 0 ? "2d" : "");
+    c.Plain = i % 9 != 0;
+    if (i == 250) c.Description = TestField(std::string(6000, 'x'));
+    if (i == 251) {
+      c.Description = TestField(std::string(1000, '"'));
+      c.Plain = false;
+    }
+    checkouts.push_back(c);
+  }
+  UsageTables tables = WithCheckouts(checkouts);
+  std::string log = "stale";
+  const std::string rows = UsersTableRows(tables, log);
+  std::string expected_rows, expected_log;
+  for (size_t i = 1; i < tables.Checkouts.size(); ++i) {
+    const CheckoutRecord& c = tables.Checkouts[i];
+    expected_rows += ExpectedRow({std::string(c.UserName), std::string(c.Display),
+                                  std::string(c.StartTime), std::string(c.Linger),
+                                  std::string(c.ServerHost), std::string(c.FeatureName),
+                                  std::string(c.Description) + ","}) +
+                     "\r\n";
+    expected_log += LogLine(c);
+  }
+  EXPECT_EQ(rows, expected_rows);
+  EXPECT_EQ(log, expected_log);
 }
 
 TEST(PageTables, UsersRowsStandOneALineWithTheCommaAlwaysInTheProductCell) {
@@ -215,6 +287,31 @@ TEST(PageTables, APackageIsNamedOnARowOfItsOwnUserAndHost) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ProductCells(c.checkouts), c.product_cells);
+  }
+}
+
+// A package's name comes from its own record: a row copied as it stands
+// still escapes the name of a package whose record holds markup.
+TEST(PageTables, APackageNameIsEscapedWhenItsRecordIsNotPlain) {
+  struct Case {
+    const char* name;
+    bool package_plain;
+    const char* description;
+    const char* product_cell;
+  };
+  const Case kCases[] = {
+      {"plain package", true, "Autodesk Building Design Suite Package",
+       "AutoCAD 2020, Building Design Suite "},
+      {"package with markup", false, "Autodesk <Suite> & \"Co\" Package",
+       "AutoCAD 2020, &lt;Suite&gt; &amp; &quot;Co&quot; "},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CheckoutRecord product = Checkout("ann", "ACD", "AutoCAD 2020");
+    product.Plain = true;
+    CheckoutRecord package = Checkout("ann", "BDS_F", c.description);
+    package.Plain = c.package_plain;
+    EXPECT_EQ(ProductCells({package, product}), std::vector<std::string>{c.product_cell});
   }
 }
 

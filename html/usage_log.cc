@@ -1,7 +1,6 @@
 #include "html/usage_log.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "text/calendar.h"
 #include "text/text.h"
@@ -14,6 +13,38 @@ constexpr char kPlaceholder[] = "***";
 constexpr char kHeaderLine[] =
     "Time\tName\tHost\tDisp\tVers\tServ\tPort\tHand\tStrt\tLing\tFeat\tDesc\r\n";
 constexpr size_t kHeaderBytes = sizeof kHeaderLine - 1;
+
+// The fields of a snapshot line that a TAB follows, in their order; the
+// description ends the line. The loops over them are unrolled: left as
+// loops by the compiler, their counting and jumping cost about a fifth of
+// the line.
+constexpr Field CheckoutRecord::*kTabbedFields[] = {
+    &CheckoutRecord::UserName,   &CheckoutRecord::UserHost,   &CheckoutRecord::Display,
+    &CheckoutRecord::Version,    &CheckoutRecord::ServerHost, &CheckoutRecord::ServerPort,
+    &CheckoutRecord::Handle,     &CheckoutRecord::StartTime,  &CheckoutRecord::Linger,
+    &CheckoutRecord::FeatureName};
+
+// The bytes of a checkout's snapshot line, known before it is written.
+size_t LogLineBytes(const CheckoutRecord& checkout) {
+  size_t bytes = std::string_view(kPlaceholder).size() + checkout.Description.size() +
+                 std::string_view(kCrLf).size();
+#pragma GCC unroll 10
+  for (Field CheckoutRecord::*field : kTabbedFields) bytes += (checkout.*field).size() + 1;
+  return bytes;
+}
+
+// Writes the line from `out` on, into LogLineBytes of room, and returns
+// its end.
+char* WriteLogLine(const CheckoutRecord& checkout, char* out) {
+  out = CopyText(kPlaceholder, out);
+#pragma GCC unroll 10
+  for (Field CheckoutRecord::*field : kTabbedFields) {
+    out = CopyText(checkout.*field, out);
+    *out++ = '\t';
+  }
+  out = CopyText(checkout.Description, out);
+  return CopyText(kCrLf, out);
+}
 
 // Appends the snapshot to `out` with the time of day put in place of the
 // placeholder that opens each line. A "***" inside a field is data and stays.
@@ -91,24 +122,15 @@ std::string LogLine(const CheckoutRecord& checkout) {
 }
 
 void AppendLogLine(const CheckoutRecord& checkout, std::string& log_text) {
-  const std::initializer_list<const Field*> tabbed = {
-      &checkout.UserName,   &checkout.UserHost, &checkout.Display,   &checkout.Version,
-      &checkout.ServerHost, &checkout.ServerPort, &checkout.Handle, &checkout.StartTime,
-      &checkout.Linger,     &checkout.FeatureName};
-  const std::string_view placeholder = kPlaceholder, line_end = kCrLf;
-  // The line's length is known before it is written: the room is made
-  // once and the fields copied into it, instead of two appends a field.
-  size_t size = placeholder.size() + checkout.Description.size() + line_end.size();
-  for (const Field* field : tabbed) size += field->size() + 1;
+  // The room is made once and the fields copied into it, instead of two
+  // appends a field.
   const size_t start = log_text.size();
-  log_text.resize(start + size);
-  char* out = CopyText(placeholder, &log_text[start]);
-  for (const Field* field : tabbed) {
-    out = CopyText(*field, out);
-    *out++ = '\t';
-  }
-  out = CopyText(checkout.Description, out);
-  CopyText(line_end, out);
+  log_text.resize(start + LogLineBytes(checkout));
+  WriteLogLine(checkout, &log_text[start]);
+}
+
+void AppendLogLine(const CheckoutRecord& checkout, BufferedText& log_text) {
+  log_text.Wrote(WriteLogLine(checkout, log_text.Room(LogLineBytes(checkout))));
 }
 
 Status WriteUsageLog(Platform& platform, const Config& config, UsageLog& log) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "html/buffered_text.h"
 #include "platform/platform.h"
 #include "platform/status.h"
 #include "report/usage_tables.h"
@@ -42,6 +43,9 @@ struct UsageLog {
 std::string LogLine(const CheckoutRecord& checkout);
 // The same line, appended to the snapshot `log_text`.
 void AppendLogLine(const CheckoutRecord& checkout, std::string& log_text);
+// The same line, for a snapshot written line after line through a buffer
+// (the Users table writes one a row).
+void AppendLogLine(const CheckoutRecord& checkout, BufferedText& log_text);
 
 // Appends LogText to the day's log file when logging is on, a log file is
 // configured, and the snapshot differs from the last one written (or
