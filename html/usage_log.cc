@@ -50,19 +50,25 @@ char* WriteLogLine(const CheckoutRecord& checkout, char* out) {
 // placeholder that opens each line. A "***" inside a field is data and stays.
 void AppendStamped(const std::string& log_text, const std::string& clock, std::string& out) {
   out.reserve(out.size() + log_text.size() + log_text.size() / 8);
+  // A line at a time through a buffer: three appends a line cost more than
+  // copying the line.
+  BufferedText stamped(out);
+  const std::string_view text = log_text;
   size_t start = 0;
-  while (start < log_text.size()) {
-    size_t end = log_text.find("\r\n", start);
-    end = end == std::string::npos ? log_text.size() : end + 2;
-    std::string_view line(log_text.data() + start, end - start);
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    end = end == std::string_view::npos ? text.size() : end + 2;
+    std::string_view line = text.substr(start, end - start);
+    char* at = stamped.Room(clock.size() + 1 + line.size());
     if (line.substr(0, 3) == kPlaceholder) {
-      out += clock;
-      out += '\t';
+      at = CopyText(clock, at);
+      *at++ = '\t';
       line.remove_prefix(3);
     }
-    out += line;
+    stamped.Wrote(CopyText(line, at));
     start = end;
   }
+  stamped.Flush();
 }
 
 // The snapshot the log holds or will hold once the waiting ones are in.

@@ -252,5 +252,20 @@ TEST_F(UsageLogTest, OnlyThePlaceholderOpeningALineBecomesTheTime) {
   EXPECT_NE(file.find("\tSuite ***\r\n10:30:05\tann\t"), std::string::npos);
 }
 
+// A snapshot of many lines, some longer than the buffer the lines are
+// stamped through, comes out whole, each line stamped once.
+TEST_F(UsageLogTest, EveryLineOfALargeSnapshotIsStamped) {
+  std::vector<CheckoutRecord> checkouts;
+  std::string expected = kHeader;
+  for (int i = 0; i < 300; ++i) {
+    CheckoutRecord checkout = Checkout("user" + std::to_string(i));
+    if (i % 100 == 7) checkout.Description = TestField(std::string(5000, 'd'));
+    checkouts.push_back(checkout);
+    expected += "10:30:05\t" + LogLine(checkout).substr(3);
+  }
+  ASSERT_TRUE(Cycle(checkouts).ok());
+  EXPECT_EQ(File(), expected);
+}
+
 }  // namespace
 }  // namespace quorin
