@@ -330,7 +330,8 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
     record.Linger = store.Keep(formats.ShortDate(**end));
   }
   // Every other field is part of the line or of the feature.
-  record.Plain = feature.Plain && !scanned.markup && start->Plain && !HasMarkup(record.Linger);
+  record.Plain = feature.Plain && !scanned.markup && start->Plain &&
+                 (record.Linger.empty() || !HasMarkup(record.Linger));
   return Status::Ok();
 }
 
