@@ -59,10 +59,12 @@ ScannedLine ScanLine(std::string_view line, std::vector<std::string_view>& token
           _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chars, quote), _mm_cmpeq_epi8(chars, amp)),
                        _mm_or_si128(_mm_cmpeq_epi8(chars, less), _mm_cmpeq_epi8(chars, greater)));
       scanned.markup = scanned.markup || marks(markup) != 0;
-      for (unsigned colons = marks(_mm_cmpeq_epi8(chars, colon)); colons != 0; colons &= colons - 1) {
+      unsigned colons = marks(_mm_cmpeq_epi8(chars, colon));
+      for (; colons != 0; colons &= colons - 1) {
         NoteColon(line, from + static_cast<size_t>(__builtin_ctz(colons)), scanned.colons);
       }
-      for (unsigned blanks = marks(_mm_cmpeq_epi8(chars, blank)); blanks != 0; blanks &= blanks - 1) {
+      unsigned blanks = marks(_mm_cmpeq_epi8(chars, blank));
+      for (; blanks != 0; blanks &= blanks - 1) {
         const size_t at = from + static_cast<size_t>(__builtin_ctz(blanks));
         tokens.emplace_back(text + token, at - token);
         token = at + 1;

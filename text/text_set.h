@@ -37,10 +37,11 @@ class TextSet {
       // for the two loads; then the last sixteen positions of the line,
       // those seen before left out.
       size_t from = 0;
-      for (; from + 17 <= n; from += 16) found = CheckCandidates(line, from, Candidates(pairs, data + from), found);
-      const size_t last = n - 17;
-      found = CheckCandidates(line, last, Candidates(pairs, data + last) >> (from - last) << (from - last), found);
-      return found;
+      for (; from + 17 <= n; from += 16) {
+        found = CheckCandidates(line, from, Candidates(pairs, data + from), found);
+      }
+      const size_t last = n - 17, seen = from - last;
+      return CheckCandidates(line, last, Candidates(pairs, data + last) >> seen << seen, found);
     }
     // A short line is copied before zeros: no text holds a zero
     // character, so the zeros match nothing.
@@ -92,7 +93,8 @@ class TextSet {
   uint32_t CheckCandidates(std::string_view line, size_t from, unsigned candidates,
                            uint32_t found) const {
     for (; candidates != 0; candidates &= candidates - 1) {
-      const std::string_view rest = line.substr(from + static_cast<size_t>(__builtin_ctz(candidates)));
+      const size_t at = from + static_cast<size_t>(__builtin_ctz(candidates));
+      const std::string_view rest = line.substr(at);
       for (size_t k = 0; k < N; ++k) {
         // The first two characters tell which text the candidate may be.
         const std::string_view text = texts_[k];

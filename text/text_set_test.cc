@@ -51,9 +51,9 @@ TEST(TextSet, TellsWhichTextsALineHolds) {
 // longer buffer so that the characters after a line's end are texts too:
 // the set must not read past the line.
 TEST(TextSet, AgreesWithOneSearchPerTextOnRandomLines) {
-  const std::string pieces[] = {"License", "Users of", "RESERVATION", ", start ", "Error:",
-                                "L",       "Li",       "RE",          ", ",       " ",
-                                "x",       "U",        "Er",          "s",        std::string(1, '\0')};
+  const std::string pieces[] = {
+      "License", "Users of", "RESERVATION", ", start ", "Error:", "L", "Li", "RE",
+      ", ",      " ",        "x",           "U",        "Er",     "s", std::string(1, 0)};
   std::mt19937 random(7);
   for (int round = 0; round < 20000; ++round) {
     std::string buffer;
