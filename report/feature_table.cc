@@ -110,10 +110,6 @@ std::string FeatureTable::Describe(std::string_view code) const {
   return std::string(entry->description);
 }
 
-std::string_view FeatureTable::DescriptionField(std::string_view code, TextStore& store) const {
-  return DescriptionOf(code, store).text;
-}
-
 FeatureDescription FeatureTable::DescriptionOf(std::string_view code, TextStore& store) const {
   if (const Entry* entry = Find(code)) return {entry->description, entry->plain};
   // "Feature: " holds no markup: the code decides.

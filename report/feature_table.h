@@ -34,11 +34,10 @@ class FeatureTable {
   std::string Describe(std::string_view code) const;
   // The same description as a record's field: a view into the table's own
   // text (valid while the table lives), or the text made for a code the
-  // table lacks, kept in `store`.
-  std::string_view DescriptionField(std::string_view code, TextStore& store) const;
-  // The same, with whether it holds a character a page must escape: known
-  // for each entry since the table was indexed, so that the thousands of
-  // feature lines of a report do not look through the same descriptions.
+  // table lacks, kept in `store`; with whether it holds a character a page
+  // must escape, known for each entry since the table was indexed, so that
+  // the thousands of feature lines of a report do not look through the same
+  // descriptions.
   FeatureDescription DescriptionOf(std::string_view code, TextStore& store) const;
 
   size_t size() const { return entries_.size(); }
