@@ -16,6 +16,12 @@ namespace quorin {
 Status ParseFeatureUsageLine(std::string_view line, const FeatureTable& features,
                              UsageTables& tables);
 
+// The same, reading the line by its tokens whatever its shape, as
+// ParseFeatureUsageLine reads only the lines of an unusual one: the records
+// of the two are the same, field for field, which tests hold them to.
+Status ParseFeatureUsageLineByTokens(std::string_view line, const FeatureTable& features,
+                                     UsageTables& tables);
+
 // A "RESERVATION" line: appends the text before its "(" to the current
 // feature's reservations, or sets them to "X" when the line has no usable "(".
 void ParseReservationLine(std::string_view line, UsageTables& tables);

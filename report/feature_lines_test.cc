@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "report/server_lines.h"
+#include "tests/source_tree.h"
+#include "text/text.h"
 
 namespace quorin {
 namespace {
@@ -335,6 +339,222 @@ TEST(FeatureUsageLine, AnUncountedFeatureIsAFeature) {
                   .ok());
   EXPECT_EQ(tables.CurrentFeature().ProductNumber, "87230");
   EXPECT_EQ(tables.CurrentFeature().Description, "AutoCAD Map 3D 2020");
+}
+
+}  // namespace
+}  // namespace quorin
+
+// ParseFeatureUsageLine reads the usual shape of a line directly and leaves
+// any other to the tokens; ParseFeatureUsageLineByTokens reads every line by
+// its tokens. The two must make the same records of any line.
+namespace quorin {
+namespace {
+
+// Every field of a feature record as one text, so that records compare
+// field for field and a difference reads plainly.
+std::string Fields(const FeatureRecord& f) {
+  std::ostringstream out;
+  out << "name=" << f.FeatureName << " | number=" << f.ProductNumber
+      << " | description=" << f.Description << " | server=" << f.ServerName
+      << " | issued=" << f.Issued << " | in use=" << f.InUse << " | reservations=" << f.Reservations
+      << " | reserved=" << f.Reserved << " | plain=" << f.Plain;
+  return out.str();
+}
+
+using FeatureParser = Status (*)(std::string_view, const FeatureTable&, UsageTables&);
+
+// The records `parse` makes of `lines`: a server status line starts a
+// server, a reservation line goes to its parser, and every other line is
+// handed to `parse`, whatever it holds.
+std::vector<std::string> FeatureRecords(const std::vector<std::string>& lines,
+                                        const FeatureTable& features, FeatureParser parse) {
+  UsageTables tables;
+  for (const std::string& line : lines) {
+    if (Contains(line, "License server status:")) {
+      EXPECT_TRUE(ParseServerStatusLine(line, tables).ok());
+    } else if (Contains(line, "RESERVATION")) {
+      ParseReservationLine(line, tables);
+    } else {
+      EXPECT_TRUE(parse(line, features, tables).ok());
+    }
+  }
+  std::vector<std::string> records;
+  for (int i = 1; i <= tables.FeatureCount; ++i) records.push_back(Fields(tables.Features[i]));
+  return records;
+}
+
+// Expects both readings to make the same records of `lines`, naming the
+// first few lines read otherwise.
+void ExpectBothReadingsAgree(const std::vector<std::string>& lines, const FeatureTable& features) {
+  const std::vector<std::string> usual = FeatureRecords(lines, features, ParseFeatureUsageLine);
+  const std::vector<std::string> tokens =
+      FeatureRecords(lines, features, ParseFeatureUsageLineByTokens);
+  ASSERT_EQ(usual.size(), tokens.size());
+  int shown = 0;
+  for (size_t i = 0, feature = 0; i < lines.size() && shown < 5; ++i) {
+    if (Contains(lines[i], "License server status:") || Contains(lines[i], "RESERVATION")) continue;
+    if (usual[feature] != tokens[feature]) {
+      ++shown;
+      ADD_FAILURE() << "line \"" << lines[i] << "\"\n usual:  " << usual[feature]
+                    << "\n tokens: " << tokens[feature];
+    }
+    ++feature;
+  }
+}
+
+// A table whose descriptions hold markup and whose codes hold colons.
+constexpr char kMarkupTable[] =
+    "Feature;Description\r\n"
+    "87224ACD_2020_0F;AutoCAD 2020\r\n"
+    "CW_ACAD;CloudWorx for AutoCAD\r\n"
+    "R&D;Research & Development\r\n"
+    "SERIAL;Serial <node-locked>\r\n"
+    "A:B;A code with a colon\r\n";
+
+const char* const kUsualLines[] = {
+    "Users of 87224ACD_2020_0F:  (Total of 16 licenses issued;  Total of 1 license in use)",
+    "Users of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use)",
+    "Users of SERIAL:  (Uncounted, node-locked)",
+};
+
+// Each line with one byte changed, put in or taken out at each place, and
+// cut short after each place: whatever a report does to a feature line.
+TEST(FeatureUsageReadings, AgreeOnEveryChangeOfOneByte) {
+  const FeatureTable features(kMarkupTable);
+  const std::string server = "License server status: 27000@licsrv1";
+  for (const char* usual : kUsualLines) {
+    SCOPED_TRACE(usual);
+    const std::string line = usual;
+    std::vector<std::string> variants = {server, line};
+    for (size_t at = 0; at <= line.size(); ++at) {
+      variants.push_back(line.substr(0, at));
+      if (at == line.size()) break;
+      variants.push_back(line.substr(0, at) + line.substr(at + 1));
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string changed = line;
+        changed[at] = static_cast<char>(byte);
+        variants.push_back(changed);
+        variants.push_back(line.substr(0, at) + static_cast<char>(byte) + line.substr(at));
+      }
+      // Tables of fewer records than a report may hold.
+      if (variants.size() > 30000) {
+        ExpectBothReadingsAgree(variants, features);
+        variants = {server};
+      }
+    }
+    ExpectBothReadingsAgree(variants, features);
+  }
+}
+
+TEST(FeatureUsageReadings, AgreeOnLinesOfOtherShapes) {
+  const FeatureTable features(kMarkupTable);
+  ExpectBothReadingsAgree(
+      {
+          "License server status: 27000@licsrv1",
+          // Blanks and tabs around the line, and inside it.
+          " Users of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use)",
+          "\tUsers of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use)\t",
+          "Users of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use) ",
+          "Users of CW_ACAD:  (Total of 1\tlicense issued;  Total of 0 licenses in use)",
+          "Users of CW_\tACAD:  (Total of 1 license issued;  Total of 0 licenses in use)",
+          "Users of  CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use)",
+          "Users of CW_ACAD: (Total of 1 license issued; Total of 0 licenses in use)",
+          // Codes without a colon, with several, with one first, and none.
+          "Users of CW_ACAD  (Total of 1 license issued;  Total of 0 licenses in use)",
+          "Users of A:B:  (Total of 1 license issued;  Total of 0 licenses in use)",
+          "Users of :CW_ACAD  (Total of 1 license issued;  Total of 0 licenses in use)",
+          "Users of ::  (Total of 1 license issued;  Total of 0 licenses in use)",
+          "Users of :  (Total of 1 license issued;  Total of 0 licenses in use)",
+          "Users of   (Total of 1 license issued;  Total of 0 licenses in use)",
+          // Counts that are no numbers, empty, or hold markup.
+          "Users of CW_ACAD:  (Total of  license issued;  Total of  licenses in use)",
+          "Users of CW_ACAD:  (Total of 1&2 license issued;  Total of <0> licenses in use)",
+          "Users of R&D:  (Total of 3 licenses issued;  Total of 2 licenses in use)",
+          "Users of SERIAL:  (Total of 3 licenses issued;  Total of 2 licenses in use)",
+          // Other words around the counts, and other ends.
+          "Users of CW_ACAD:  (Total of 1 seats issued;  Total of 0 seats in use)",
+          "Users of CW_ACAD:  (Total of 1 licensess issued;  Total of 0 licenses in use)",
+          "Users of CW_ACAD:  (Total of 1 License issued;  Total of 0 License in use)",
+          "Users of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use",
+          "Users of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use))",
+          "Users of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use) \"x\"",
+          "Users of CW_ACAD:  (Total of 1 license issued;  Total of 0",
+          "Users of CW_ACAD:  (Total of 1 license issued;  Total of 0 ",
+          "Users of CW_ACAD:  (Uncounted, node-locked)  ",
+          "Users of CW_ACAD:  (Error: 1 licenses, unsupported by licensed server)",
+          "users of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use)",
+          "Users of",
+          "",
+      },
+      features);
+}
+
+// The records of every "Users of" line of the published captures, read with
+// their servers and reservations as the report step routes them.
+TEST(FeatureUsageReadings, AgreeOnTheRealSamples) {
+  const std::filesystem::path folder = SourceRoot() / ".." / "shared" / "samples" / "lmstat";
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) GTEST_SKIP() << "no samples";
+  const FeatureTable features(EmbeddedFeatureTableText());
+  int samples = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".txt") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::vector<std::string> lines;
+    ForEachLine(ReadBytes(entry.path()), [&](std::string_view line) {
+      const bool server = Contains(line, "License server status:") &&
+                          NumericValue(line.substr(line.find(':') + 1)) > 0;
+      const bool feature = Contains(line, "Users of") && !Contains(line, "Error:");
+      if (server || feature || Contains(line, "RESERVATION")) lines.emplace_back(line);
+    });
+    ExpectBothReadingsAgree(lines, features);
+    ++samples;
+  }
+  EXPECT_GT(samples, 0);
+}
+
+// Plain says that no field but Reservations holds markup: the line, the
+// description and the server name are each looked at, or known from the
+// feature before when it had the same server.
+TEST(FeatureUsageLine, PlainSaysNoFieldHoldsMarkup) {
+  const FeatureTable features(kMarkupTable);
+  UsageTables tables;
+  struct Step {
+    const char* line;
+    bool plain;  // for a feature line
+  };
+  const Step kSteps[] = {
+      {"License server status: 27000@licsrv1", false},
+      {"Users of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use)", true},
+      {"Users of R&D:  (Total of 1 license issued;  Total of 0 licenses in use)", false},
+      {"Users of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use)", true},
+      {"Users of SERIAL:  (Total of 1 license issued;  Total of 0 licenses in use)", false},
+      {"Users of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use)", true},
+      // A server whose name holds markup, after a plain feature.
+      {"License server status: 27000@a&b", false},
+      {"Users of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use)", false},
+      {"Users of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use)", false},
+      // A plain one again, after a feature that was not.
+      {"License server status: 27000@licsrv2", false},
+      {"Users of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use)", true},
+      {"Users of XYZ:  (Total of 1 license issued;  Total of 0 licenses in use) <", false},
+      {"Users of XYZ:  (Total of 1 license issued;  Total of 0 licenses in use)", true},
+      {"Users of X<Y:  (Total of 1 license issued;  Total of 0 licenses in use)", false},
+      {"Users of X<Y:  (Total of 1 license issued;  Total of 0 licenses in use)", false},
+      {"Users of CW_ACAD:  (Total of 1 license issued;  Total of 0 licenses in use)", true},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.line);
+    if (Contains(step.line, "License server status:")) {
+      ASSERT_TRUE(ParseServerStatusLine(step.line, tables).ok());
+      continue;
+    }
+    ASSERT_TRUE(ParseFeatureUsageLine(step.line, features, tables).ok());
+    const FeatureRecord& f = tables.CurrentFeature();
+    EXPECT_EQ(f.Plain, step.plain);
+    EXPECT_EQ(f.Plain,
+              !HasMarkup(step.line) && !HasMarkup(f.Description) && !HasMarkup(f.ServerName));
+  }
 }
 
 }  // namespace

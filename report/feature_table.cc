@@ -1,6 +1,9 @@
 #include "report/feature_table.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "text/text.h"
 
@@ -17,6 +20,38 @@ bool IsSeparatorCode(std::string_view code) {
   return code.find_first_not_of('-') == std::string_view::npos;
 }
 
+constexpr std::string_view kUnknownFeature = "Feature: ";
+
+// Eight bytes of `text` from `at` as one number.
+uint64_t EightBytes(std::string_view text, size_t at) {
+  uint64_t word;
+  std::memcpy(&word, text.data() + at, sizeof word);
+  return word;
+}
+
+// Spreads every bit of `hash` over the upper half and folds it back down,
+// so that the low bits a slot is chosen by depend on all of them.
+uint64_t Mix(uint64_t hash) {
+  hash *= 0x9E3779B97F4A7C15u;
+  return hash ^ (hash >> 29);
+}
+
+// A hash for feature codes, short words such as "87224ACD_2020_0F", eight
+// bytes at a time: a few steps for a code, where the standard hash takes
+// many more.
+uint64_t HashCode(std::string_view code) {
+  uint64_t hash = Mix(code.size());
+  if (code.size() < 8) {
+    for (char c : code) hash = (hash << 8) | static_cast<unsigned char>(c);
+    return Mix(hash);
+  }
+  // Whole words, then the last eight bytes, which may overlap the word
+  // before: every byte is read once or twice, and no byte past the end.
+  size_t at = 0;
+  for (; at + 8 < code.size(); at += 8) hash = Mix(hash ^ EightBytes(code, at));
+  return Mix(hash ^ EightBytes(code, code.size() - 8));
+}
+
 }  // namespace
 
 FeatureTable::FeatureTable(std::string_view text) : text_(text) {
@@ -30,27 +65,55 @@ FeatureTable::FeatureTable(std::string_view text) : text_(text) {
     if (semicolon == std::string_view::npos) return;
     std::string_view code = line.substr(0, semicolon);
     if (IsSeparatorCode(code)) return;
-    // The first entry of a code wins, should the table ever list one twice.
-    descriptions_.emplace(code, line.substr(semicolon + 1));
+    const std::string_view description = line.substr(semicolon + 1);
+    Add(Entry{code, description, !HasMarkup(description)});
   });
 }
 
-namespace {
-
-constexpr std::string_view kUnknownFeature = "Feature: ";
-
-}  // namespace
-
-std::string FeatureTable::Describe(std::string_view code) const {
-  auto found = descriptions_.find(code);
-  if (found == descriptions_.end()) return std::string(kUnknownFeature) + std::string(code);
-  return std::string(found->second);
+void FeatureTable::Add(const Entry& entry) {
+  // The first entry of a code wins, should the table ever list one twice.
+  if (Find(entry.code)) return;
+  // At most half the slots are taken, so that a lookup ends soon.
+  if (2 * (entries_.size() + 1) > slots_.size()) Reindex(std::max<size_t>(16, 2 * slots_.size()));
+  entries_.push_back(entry);
+  slots_[FreeSlot(entry.code)] = static_cast<uint32_t>(entries_.size());
 }
 
-std::string_view FeatureTable::DescriptionField(std::string_view code, TextStore& store) const {
-  auto found = descriptions_.find(code);
-  if (found == descriptions_.end()) return store.Keep({kUnknownFeature, code});
-  return found->second;
+void FeatureTable::Reindex(size_t slots) {
+  slots_.assign(slots, 0);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    slots_[FreeSlot(entries_[i].code)] = static_cast<uint32_t>(i + 1);
+  }
+}
+
+size_t FeatureTable::FreeSlot(std::string_view code) const {
+  const size_t mask = slots_.size() - 1;
+  size_t slot = HashCode(code) & mask;
+  while (slots_[slot] != 0) slot = (slot + 1) & mask;
+  return slot;
+}
+
+const FeatureTable::Entry* FeatureTable::Find(std::string_view code) const {
+  if (slots_.empty()) return nullptr;  // no entry yet
+  const size_t mask = slots_.size() - 1;
+  // Ends at an empty slot at the latest: there are more slots than entries.
+  for (size_t slot = HashCode(code) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const Entry& entry = entries_[slots_[slot] - 1];
+    if (entry.code == code) return &entry;
+  }
+  return nullptr;
+}
+
+std::string FeatureTable::Describe(std::string_view code) const {
+  const Entry* entry = Find(code);
+  if (!entry) return std::string(kUnknownFeature) + std::string(code);
+  return std::string(entry->description);
+}
+
+FeatureDescription FeatureTable::DescriptionOf(std::string_view code, TextStore& store) const {
+  if (const Entry* entry = Find(code)) return {entry->description, entry->plain};
+  // "Feature: " holds no markup: the code decides.
+  return {store.Keep({kUnknownFeature, code}), !HasMarkup(code)};
 }
 
 std::string_view EmbeddedFeatureTableText() {

@@ -1,13 +1,20 @@
 #ifndef QUORIN_REPORT_FEATURE_TABLE_H_
 #define QUORIN_REPORT_FEATURE_TABLE_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "report/text_store.h"
 
 namespace quorin {
+
+// A feature's description as a record takes it.
+struct FeatureDescription {
+  std::string_view text;
+  bool plain = false;  // holds no character a page must escape
+};
 
 // The feature description table: licence feature codes and the names of the
 // products they belong to, as "code;description" lines under the heading
@@ -27,16 +34,40 @@ class FeatureTable {
   std::string Describe(std::string_view code) const;
   // The same description as a record's field: a view into the table's own
   // text (valid while the table lives), or the text made for a code the
-  // table lacks, kept in `store`.
-  std::string_view DescriptionField(std::string_view code, TextStore& store) const;
+  // table lacks, kept in `store`; with whether it holds a character a page
+  // must escape, known for each entry since the table was indexed, so that
+  // the thousands of feature lines of a report do not look through the same
+  // descriptions.
+  FeatureDescription DescriptionOf(std::string_view code, TextStore& store) const;
 
-  size_t size() const { return descriptions_.size(); }
+  size_t size() const { return entries_.size(); }
 
  private:
+  struct Entry {
+    std::string_view code;
+    std::string_view description;
+    bool plain = false;  // the description holds no markup
+  };
+
+  // Indexes an entry, unless its code has one already.
+  void Add(const Entry& entry);
+  // Indexes every entry anew in `slots` slots, a power of two.
+  void Reindex(size_t slots);
+  // The first empty slot from the hash of `code` on.
+  size_t FreeSlot(std::string_view code) const;
+  // The entry whose code equals `code` exactly, or null.
+  const Entry* Find(std::string_view code) const;
+
   // Codes and descriptions are views into `text_`, so that a code is looked
   // up as the view it is, without a copy per lookup.
   std::string text_;
-  std::unordered_map<std::string_view, std::string_view> descriptions_;
+  // The entries in table order, and an index over them that a report's
+  // thousands of feature lines look up cheaply: a power-of-two number of
+  // slots, at least twice the entries, each 0 for none or an entry's
+  // position plus one. A code's entry sits in the first slot from its
+  // hash on that is not another code's.
+  std::vector<Entry> entries_;
+  std::vector<uint32_t> slots_;
 };
 
 // The table built into the executable from data/feature_descriptions.txt.

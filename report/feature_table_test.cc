@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "report/text_store.h"
 #include "text/text.h"
 
 namespace quorin {
@@ -156,6 +158,84 @@ TEST(FeatureTable, AnEmptyTableDescribesEveryCodeAsAFeature) {
   EXPECT_EQ(table.size(), 0u);
   EXPECT_EQ(table.Describe("87224ACD_2020_0F"), "Feature: 87224ACD_2020_0F");
   EXPECT_EQ(FeatureTable("").Describe("X"), "Feature: X");
+}
+
+// DescriptionOf gives the text that Describe gives, and whether a page must
+// escape any of it: decided once per entry, and from the code for a code
+// the table lacks.
+TEST(FeatureTable, DescriptionOfTellsWhetherTheTextHoldsMarkup) {
+  const FeatureTable table(
+      "Feature;Description\n"
+      "A1;Plain\n"
+      "R&D;Research & Development\n"
+      "Q;\"Quoted\"\n"
+      "L;<b>bold</b>\n");
+  struct Case {
+    const char* code;
+    const char* text;
+    bool plain;
+  };
+  const Case kCases[] = {
+      {"A1", "Plain", true},
+      {"R&D", "Research & Development", false},
+      {"Q", "\"Quoted\"", false},
+      {"L", "<b>bold</b>", false},
+      {"XYZ", "Feature: XYZ", true},
+      {"X>Y", "Feature: X>Y", false},
+      {"", "Feature: ", true},
+  };
+  TextStore store;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.code);
+    const FeatureDescription description = table.DescriptionOf(c.code, store);
+    EXPECT_EQ(description.text, c.text);
+    EXPECT_EQ(description.plain, c.plain);
+  }
+}
+
+TEST(EmbeddedFeatureTable, DescriptionOfAgreesWithDescribe) {
+  const FeatureTable table(EmbeddedFeatureTableText());
+  TextStore store;
+  int with_markup = 0;
+  for (const Entry& e : EmbeddedEntries()) {
+    SCOPED_TRACE(e.code);
+    const FeatureDescription description = table.DescriptionOf(e.code, store);
+    EXPECT_EQ(description.text, table.Describe(e.code));
+    EXPECT_EQ(description.plain, !HasMarkup(description.text));
+    with_markup += !description.plain;
+  }
+  EXPECT_GT(with_markup, 0);
+}
+
+// Thousands of codes of every length from one byte to forty, many sharing
+// their first and last eight bytes, each found under its own code only; the
+// lines end in a lone CR, which ends a line as CR LF does.
+TEST(FeatureTable, FindsEachOfManyCodesAndNoOther) {
+  std::vector<std::string> codes;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string number = std::to_string(i);
+    const size_t length = 1 + static_cast<size_t>(i) % 40;
+    std::string code = std::string(length, 'A') + number + "_2020_0F";
+    if (i % 3 == 0) code = number.substr(0, std::min(length, number.size()));
+    if (i % 3 == 1) code = "87224" + std::string(length, '_') + number;
+    codes.push_back(code);
+  }
+  std::string text = "Feature;Description\r";
+  std::set<std::string> listed;
+  for (const std::string& code : codes) {
+    if (listed.insert(code).second) text += code + ";About " + code + "\r";
+  }
+  const FeatureTable table(text);
+  EXPECT_EQ(table.size(), listed.size());
+  for (const std::string& code : listed) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(table.Describe(code), "About " + code);
+    for (const std::string& other : {code + "x", code.substr(1), "a" + code.substr(1)}) {
+      if (listed.count(other) == 0) {
+        EXPECT_EQ(table.Describe(other), "Feature: " + other);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -34,14 +34,22 @@ struct NamedState {
   std::string_view state;
 };
 
-std::optional<NamedState> SplitNamedState(std::string_view line) {
-  const std::string_view text = TrimBlanksAndTabs(line);
-  const size_t colon = text.find(':');
-  if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
-  if (colon + 1 >= text.size() || text[colon + 1] != ' ') return std::nullopt;
-  const std::string_view name = text.substr(0, colon);
-  if (std::any_of(name.begin(), name.end(), IsBlankOrTab)) return std::nullopt;
-  const std::string_view state = TrimBlanksAndTabs(text.substr(colon + 1));
+bool HoldsColonOrTab(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c == ':' || c == '\t'; });
+}
+
+// Splits `text`, a line trimmed of blanks and tabs, as "name: state": the
+// name is the text before the first colon and holds no blank or tab, and a
+// blank follows the colon. So the line's first blank comes right after the
+// name's colon, and one search for it turns away most lines that are no
+// state line ("floating license", the quoted feature lines "\"CODE\"
+// v1.000, vendor: ..."), however long their first word.
+std::optional<NamedState> SplitNamedState(std::string_view text) {
+  const size_t blank = text.find(' ');
+  if (blank == std::string_view::npos || blank < 2 || text[blank - 1] != ':') return std::nullopt;
+  const std::string_view name = text.substr(0, blank - 1);
+  if (HoldsColonOrTab(name)) return std::nullopt;
+  const std::string_view state = TrimBlanksAndTabs(text.substr(blank));
   if (state.empty()) return std::nullopt;
   return NamedState{name, state};
 }
@@ -70,6 +78,8 @@ void VisitMembers(const ServerRecord& server, Visit&& visit) {
 }
 
 bool Lists(const ServerRecord& server, std::string_view host) {
+  // Each member is a part of HostName: a longer host is none of them.
+  if (host.size() > server.HostName.size()) return false;
   bool found = false;
   VisitMembers(server, [&](const ServerMember& member) {
     found = found || EqualsNoCase(member.Host, host);
@@ -86,8 +96,15 @@ ServerRecord* RecordListing(std::string_view host, UsageTables& tables) {
   return nullptr;
 }
 
+// True when `state` holds `phrase`, a phrase of words, in any letter case.
+// Many states hold no blank at all ("vendor_string: commercial:permanent"
+// among the features): one search for a blank turns those away.
+bool MentionsPhrase(std::string_view state, std::string_view phrase) {
+  return state.find(' ') != std::string_view::npos && FindNoCase(state, phrase) > 0;
+}
+
 bool IsVendorState(std::string_view state) {
-  return SaysUp(state) || FindNoCase(state, "vendor daemon") > 0;
+  return SaysUp(state) || MentionsPhrase(state, "vendor daemon");
 }
 
 void AddMemberState(const NamedState& line, TextStore& store, ServerRecord& server) {
@@ -104,7 +121,7 @@ bool AddMemberStateLine(const NamedState& named, UsageTables& tables) {
     AddMemberState(named, tables.Texts, *server);
     return true;
   }
-  if (FindNoCase(named.state, "license server") == 0 || IsVendorState(named.state)) {
+  if (!MentionsPhrase(named.state, "license server") || IsVendorState(named.state)) {
     return false;
   }
   AddMemberState(named, tables.Texts, tables.CurrentServer());
@@ -120,6 +137,18 @@ bool AddVendorStateLine(const NamedState& named, UsageTables& tables) {
   return true;
 }
 
+// "lmgrd is not running: ..." or "Error getting status: ...", trimmed: the
+// text goes to the current server's errors.
+bool AddServerError(std::string_view text, UsageTables& tables) {
+  for (std::string_view error : kServerErrors) {
+    if (!StartsWith(text, error)) continue;
+    Field& errors = tables.CurrentServer().StatusError;
+    errors = errors.empty() ? tables.Texts.Keep(text) : tables.Texts.Keep({errors, "; ", text});
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<ServerMember> ServerMembers(const ServerRecord& server) {
@@ -133,33 +162,28 @@ bool SaysUp(std::string_view state) {
 }
 
 bool ParseServerErrorLine(std::string_view line, UsageTables& tables) {
-  const std::string_view text = TrimBlanksAndTabs(line);
-  for (std::string_view error : kServerErrors) {
-    if (!StartsWith(text, error)) continue;
-    Field& errors = tables.CurrentServer().StatusError;
-    errors = errors.empty() ? tables.Texts.Keep(text) : tables.Texts.Keep({errors, "; ", text});
-    return true;
-  }
-  return false;
+  return AddServerError(TrimBlanksAndTabs(line), tables);
 }
 
 bool ParseMemberStateLine(std::string_view line, UsageTables& tables) {
-  const std::optional<NamedState> named = SplitNamedState(line);
+  const std::optional<NamedState> named = SplitNamedState(TrimBlanksAndTabs(line));
   return named && AddMemberStateLine(*named, tables);
 }
 
 bool ParseVendorStateLine(std::string_view line, UsageTables& tables) {
-  const std::optional<NamedState> named = SplitNamedState(line);
+  const std::optional<NamedState> named = SplitNamedState(TrimBlanksAndTabs(line));
   return named && AddVendorStateLine(*named, tables);
 }
 
 bool ParseStateLine(std::string_view line, UsageTables& tables) {
+  const std::string_view text = TrimBlanksAndTabs(line);
   // A feature line, a good part of a report, is never a state line: it
-  // starts with neither error, and the words before its colon hold a blank.
-  if (StartsWith(TrimBlanksAndTabs(line), "Users of")) return false;
-  if (ParseServerErrorLine(line, tables)) return true;
+  // starts with neither error, and its first word ends in a blank. Its
+  // start alone tells so.
+  if (StartsWith(text, "Users of")) return false;
+  if (AddServerError(text, tables)) return true;
   // Member and vendor lines have the same shape: the line is split once.
-  const std::optional<NamedState> named = SplitNamedState(line);
+  const std::optional<NamedState> named = SplitNamedState(text);
   return named && (AddMemberStateLine(*named, tables) || AddVendorStateLine(*named, tables));
 }
 

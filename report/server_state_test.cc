@@ -1,9 +1,13 @@
 #include "report/server_state.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "gtest/gtest.h"
 #include "report/server_lines.h"
+#include "report/test_fields.h"
 #include "text/text.h"
 
 namespace quorin {
@@ -187,6 +191,86 @@ TEST(ServerState, OnlyAStateThatBeginsWithTheWordUpSaysUp) {
   EXPECT_FALSE(SaysUp("The desired vendor daemon is down. (-97,121)"));
   EXPECT_FALSE(SaysUp("Cannot connect to license server system."));
   EXPECT_FALSE(SaysUp(""));
+}
+
+// Where a line's name ends, and what a state's words tell, after the
+// status line of a server LICSRV1.
+TEST(ServerStateLines, TheNameIsTheWordBeforeTheFirstColon) {
+  const StateCase kCases[] = {
+      {"a name of one letter, and a quoted one", "x: UP\n\"v\": UP v1\n",
+       "LICSRV1 | x=UP | \"v\"=UP v1\n"},
+      {"a tab or a second colon after the colon", "a:\tUP\na:: UP\na:b: UP\n", "LICSRV1\n"},
+      {"blanks and tabs around the state", "a: \t UP v2 \t\n", "LICSRV1 | a=UP v2\n"},
+      {"a tab or a blank in the name", "a\tb: UP\na b: UP\n\"CODE\" v1.000: UP\n", "LICSRV1\n"},
+      {"a colon first", ":: UP\n: UP\n:\n", "LICSRV1\n"},
+      {"a name that starts as a feature line does", "Users: UP\nUsers of: UP\n",
+       "LICSRV1 | Users=UP\n"},
+      {"states without a blank", "vendor_string: commercial:permanent\nv: UP:permanent\n",
+       "LICSRV1\n"},
+      {"the phrases in any letter case",
+       "vendor_string: The Vendor Daemon is down\nother: LICENSE SERVER UP\n",
+       "LICSRV1 | other=LICENSE SERVER UP | vendor_string=The Vendor Daemon is down\n"},
+      {"a host longer than the current server's name, listed by an earlier one",
+       "License server status: 27000@longhost1,27000@longhost2,27000@longhost3\n"
+       "License server status: 27000@s\n"
+       "LongHost3: license server UP v11.7\n",
+       "LICSRV1\nLONGHOST1,27000@LONGHOST2,27000@LONGHOST3 | LongHost3=UP v11.7\nS\n"},
+  };
+  for (const StateCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const UsageTables tables =
+        Read(std::string("License server status: 27000@licsrv1\n") + c.report);
+    EXPECT_EQ(Describe(tables), std::string("(none)\n") + c.servers);
+  }
+}
+
+// The rule of a "name: state" line as its header tells it, written plainly:
+// blanks and tabs around the line aside, the text before the first colon
+// is a name without blanks or tabs, a blank follows the colon, and the rest
+// holds some state. The name and the state, or nothing.
+std::optional<VendorState> NameAndState(std::string_view line) {
+  const size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return std::nullopt;
+  const std::string_view text = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+  const size_t colon = text.find(':');
+  if (colon == 0 || colon == std::string_view::npos) return std::nullopt;
+  if (colon + 1 >= text.size() || text[colon + 1] != ' ') return std::nullopt;
+  const std::string_view name = text.substr(0, colon);
+  if (name.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+  const size_t state = text.find_first_not_of(" \t", colon + 1);
+  if (state == std::string_view::npos) return std::nullopt;
+  return VendorState{TestField(name), TestField(text.substr(state))};
+}
+
+// Every name of up to four characters from the few that matter, with every
+// kind of separator and blanks or tabs around: a vendor daemon's state
+// line exactly when the rule finds a name and a state that says up.
+TEST(ServerStateLines, EveryLineThatFollowsTheRuleAndNoOther) {
+  const std::string kCharacters[] = {"a", " ", "\t", ":", "\""};
+  std::vector<std::string> names = {""};
+  for (size_t from = 0; names[from].size() < 4; ++from) {
+    for (const std::string& c : kCharacters) names.push_back(names[from] + c);
+  }
+  UsageTables tables = Read("License server status: 27000@licsrv1\n");
+  for (const char* around : {"", " ", "\t"}) {
+    for (const std::string& name : names) {
+      for (const char* separator : {": ", ":", ":\t", ": \t", " : "}) {
+        const std::string line = around + name + separator + "UP v1" + around;
+        SCOPED_TRACE("\"" + line + "\"");
+        const std::optional<VendorState> expected = NameAndState(line);
+        const bool vendor = expected && SaysUp(expected->State);
+        const size_t before = tables.CurrentServer().VendorStates.size();
+        EXPECT_EQ(ParseStateLine(line, tables), vendor);
+        const std::vector<VendorState>& vendors = tables.CurrentServer().VendorStates;
+        ASSERT_EQ(vendors.size(), before + (vendor ? 1 : 0));
+        if (vendor) {
+          EXPECT_EQ(vendors.back().Vendor, expected->Vendor);
+          EXPECT_EQ(vendors.back().State, expected->State);
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(tables.CurrentServer().MemberStates.empty());
 }
 
 }  // namespace
