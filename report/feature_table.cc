@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "text/text.h"
 
@@ -21,36 +20,6 @@ bool IsSeparatorCode(std::string_view code) {
 }
 
 constexpr std::string_view kUnknownFeature = "Feature: ";
-
-// Eight bytes of `text` from `at` as one number.
-uint64_t EightBytes(std::string_view text, size_t at) {
-  uint64_t word;
-  std::memcpy(&word, text.data() + at, sizeof word);
-  return word;
-}
-
-// Spreads every bit of `hash` over the upper half and folds it back down,
-// so that the low bits a slot is chosen by depend on all of them.
-uint64_t Mix(uint64_t hash) {
-  hash *= 0x9E3779B97F4A7C15u;
-  return hash ^ (hash >> 29);
-}
-
-// A hash for feature codes, short words such as "87224ACD_2020_0F", eight
-// bytes at a time: a few steps for a code, where the standard hash takes
-// many more.
-uint64_t HashCode(std::string_view code) {
-  uint64_t hash = Mix(code.size());
-  if (code.size() < 8) {
-    for (char c : code) hash = (hash << 8) | static_cast<unsigned char>(c);
-    return Mix(hash);
-  }
-  // Whole words, then the last eight bytes, which may overlap the word
-  // before: every byte is read once or twice, and no byte past the end.
-  size_t at = 0;
-  for (; at + 8 < code.size(); at += 8) hash = Mix(hash ^ EightBytes(code, at));
-  return Mix(hash ^ EightBytes(code, code.size() - 8));
-}
 
 }  // namespace
 
@@ -88,7 +57,7 @@ void FeatureTable::Reindex(size_t slots) {
 
 size_t FeatureTable::FreeSlot(std::string_view code) const {
   const size_t mask = slots_.size() - 1;
-  size_t slot = HashCode(code) & mask;
+  size_t slot = TextHash()(code) & mask;
   while (slots_[slot] != 0) slot = (slot + 1) & mask;
   return slot;
 }
@@ -97,7 +66,7 @@ const FeatureTable::Entry* FeatureTable::Find(std::string_view code) const {
   if (slots_.empty()) return nullptr;  // no entry yet
   const size_t mask = slots_.size() - 1;
   // Ends at an empty slot at the latest: there are more slots than entries.
-  for (size_t slot = HashCode(code) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
+  for (size_t slot = TextHash()(code) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
     const Entry& entry = entries_[slots_[slot] - 1];
     if (entry.code == code) return &entry;
   }
