@@ -422,13 +422,14 @@ TEST_F(ProcessReportTest, SortsFeaturesByProductAndCheckoutsByUserKeepingReportO
 
 // Users are sorted by bytes without sign, whatever their first eight
 // bytes share.
+// A name met again, of up to eight bytes or more, joins its first place.
 TEST_F(ProcessReportTest, SortsUsersByEveryByteOfTheirNames) {
-  const std::vector<std::string> sorted = {"Zed",        "jonathan",   "jonathan.a",
-                                           "jonathan.b", "jonathanx",  "zed",
-                                           "\xe9mile"};
+  const std::vector<std::string> sorted = {"Zed",        "jonathan",  "jonathan.a",
+                                           "jonathan.b", "jonathan.b", "jonathanx",
+                                           "zed",        "zed",        "\xe9mile"};
   std::string report = FeatureLine("87224ACD_2020_0F");
   for (const char* name : {"\xe9mile", "jonathan.b", "zed", "jonathan", "jonathanx", "Zed",
-                           "jonathan.a"}) {
+                           "jonathan.a", "zed", "jonathan.b"}) {
     report += CheckoutLine(name, 301);
   }
   Report(report);
