@@ -187,9 +187,21 @@ class SeenKeys {
     mask_ = size - 1;
   }
 
-  // The index of `key` in `keys`, which gets it at its end when it is new.
-  size_t IndexOf(std::string_view key, std::vector<std::string_view>& keys) {
-    for (size_t slot = TextHash()(key) & mask_;; slot = (slot + 1) & mask_) {
+  // The hash of `key`, its slot asked for from memory meanwhile: the slots
+  // of a large report lie over megabytes, and a lookup that waits for its
+  // slot costs more than the hashing.
+  size_t HashAhead(std::string_view key) const {
+    const size_t hash = TextHash()(key);
+#if defined(__GNUC__)
+    __builtin_prefetch(&slots_[hash & mask_]);
+#endif
+    return hash;
+  }
+
+  // The index of `key`, of hash `hash`, in `keys`, which gets it at its end
+  // when it is new.
+  size_t IndexOf(std::string_view key, size_t hash, std::vector<std::string_view>& keys) {
+    for (size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
       if (slots_[slot] == 0) {
         keys.push_back(key);
         slots_[slot] = keys.size();
@@ -209,9 +221,18 @@ KeyIndex IndexKeys(const std::vector<Record>& table, Field Record::*key) {
   KeyIndex index;
   SeenKeys seen(table.size());
   index.key_of.reserve(table.size());
-  for (size_t place = 1; place < table.size(); ++place) {
+  // Each key is hashed kPrefetchAhead places before it is looked up, and
+  // its text asked for as many places before that.
+  std::array<size_t, kPrefetchAhead> hashes{};
+  const auto hash_ahead = [&](size_t place) {
     if (place + kPrefetchAhead < table.size()) PrefetchTexts(table[place + kPrefetchAhead], key);
-    index.key_of.push_back(seen.IndexOf(table[place].*key, index.keys));
+    if (place < table.size()) hashes[place % kPrefetchAhead] = seen.HashAhead(table[place].*key);
+  };
+  for (size_t place = 1; place <= kPrefetchAhead; ++place) hash_ahead(place);
+  for (size_t place = 1; place < table.size(); ++place) {
+    const size_t hash = hashes[place % kPrefetchAhead];
+    hash_ahead(place + kPrefetchAhead);
+    index.key_of.push_back(seen.IndexOf(table[place].*key, hash, index.keys));
   }
   return index;
 }
@@ -272,13 +293,40 @@ std::vector<size_t> SortedPlaces(const std::vector<Record>& table, Field Record:
   return order;
 }
 
+// Asks for the whole of a record from memory.
+template <typename Record>
+void PrefetchRecord(const Record& record) {
+#if defined(__GNUC__)
+  const char* const bytes = reinterpret_cast<const char*>(&record);
+  for (size_t line = 0; line < sizeof(Record); line += 64) __builtin_prefetch(bytes + line);
+#else
+  static_cast<void>(record);
+#endif
+}
+
 // Puts record order[i - 1] at place i, following each cycle of the
 // permutation once: every record is moved once (and one more per cycle),
-// and no second table is needed. Place 0 is not part of it.
+// and no second table is needed. Place 0 is not part of it. The records of
+// a cycle lie all over the table, so the one kPrefetchAhead moves along
+// the cycle is asked for from memory while the moves before it are made.
 template <typename Record>
 void PermuteFromOne(std::vector<Record>& table, std::vector<size_t>& order) {
   for (size_t first = 1; first < table.size(); ++first) {
     if (order[first - 1] == first) continue;
+    // `ahead` walks the cycle in front of the moves, over places not moved
+    // yet, whose entries of `order` still say where their records come
+    // from; 0 once it has come round to `first`.
+    size_t ahead = first;
+    const auto step_ahead = [&] {
+      if (ahead == 0) return;
+      ahead = order[ahead - 1];
+      if (ahead == first) {
+        ahead = 0;
+      } else {
+        PrefetchRecord(table[ahead]);
+      }
+    };
+    for (size_t i = 0; i < kPrefetchAhead; ++i) step_ahead();
     Record held = std::move(table[first]);
     size_t place = first;
     while (order[place - 1] != first) {
@@ -286,6 +334,7 @@ void PermuteFromOne(std::vector<Record>& table, std::vector<size_t>& order) {
       table[place] = std::move(table[from]);
       order[place - 1] = place;  // done
       place = from;
+      step_ahead();
     }
     table[place] = std::move(held);
     order[place - 1] = place;
