@@ -230,7 +230,8 @@ void AppendUsersTableRows(UsageTables& tables, std::string& page, std::string& l
   for (size_t i = 1; i < checkouts.size(); ++i) {
     if (i + kPrefetchAhead < checkouts.size()) {
       PrefetchTexts(checkouts[i + kPrefetchAhead], &CheckoutRecord::UserName,
-                    &CheckoutRecord::StartTime, &CheckoutRecord::Description);
+                    &CheckoutRecord::StartTime, &CheckoutRecord::Description,
+                    &CheckoutRecord::FeatureName);
     }
     if (!rows[i].shown) continue;
     CheckoutRecord& checkout = checkouts[i];
