@@ -38,10 +38,8 @@ constexpr size_t kNone = std::string_view::npos;
 
 // Keeps the line in `store` with its first "/:", at offset `cleanup`, and
 // everything up to the next "/" and the character after it removed (with
-// no further "/", the line goes on from its second character). A line
-// without "/:" (kNone), as nearly every line is, is kept as it stands.
+// no further "/", the line goes on from its second character).
 std::string_view KeepCleanedUp(std::string_view line, size_t cleanup, TextStore& store) {
-  if (cleanup == kNone) return store.Keep(line);
   const size_t b = cleanup + 1;  // counted from 1
   const size_t c = Find(line, "/", b + 1);
   const std::string_view rest = c + 1 <= line.size() ? line.substr(c + 1) : std::string_view();

@@ -49,17 +49,6 @@ bool ReadCounts(std::string_view line, const std::vector<std::string_view>& toke
   return true;
 }
 
-// The code of a feature line without its colons. Nearly every code ends in
-// the one colon the line puts after it, and is then the part of the line
-// before it; RemovingAll handles any other code.
-std::string_view CodeWithoutColons(std::string_view code, TextStore& store) {
-  if (!code.empty() && code.back() == ':') {
-    const std::string_view before = code.substr(0, code.size() - 1);
-    if (before.find(':') == std::string_view::npos) return before;
-  }
-  return RemovingAll(code, ":", store);
-}
-
 // Reads the line by its tokens, for a line of any shape. Fills the record
 // field by field in a fixed order, so that a line cut short keeps what was
 // read before the missing token. False then.
@@ -68,7 +57,7 @@ bool ReadByTokens(std::string_view line, TextStore& store, FeatureRecord& featur
   static thread_local std::vector<std::string_view> tokens;
   TokenViews(line, tokens);
   if (tokens.size() <= kCodeToken) return false;
-  feature.FeatureName = CodeWithoutColons(tokens[kCodeToken], store);
+  feature.FeatureName = RemovingAll(tokens[kCodeToken], ":", store);
   feature.ProductNumber = tokens[kCodeToken].substr(0, 5);
   return ReadCounts(line, tokens, feature);
 }
@@ -212,7 +201,7 @@ TextsRead ReadUsageTexts(std::string_view line, Reading reading, TextStore& stor
     if (!ReadByTokens(line, store, feature)) return TextsRead{};
     return TextsRead{true, !HasMarkup(line)};
   }
-  feature.FeatureName = CodeWithoutColons(usual->code, store);
+  feature.FeatureName = RemovingAll(usual->code, ":", store);
   feature.ProductNumber = usual->code.substr(0, 5);
   feature.Issued = usual->issued;
   feature.InUse = usual->in_use;

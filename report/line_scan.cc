@@ -45,8 +45,6 @@ ScannedLine ScanLine(std::string_view line, std::vector<std::string_view>& token
     tokens.clear();
     const char* const text = line.data();
     const __m128i blank = _mm_set1_epi8(' '), colon = _mm_set1_epi8(':');
-    const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&');
-    const __m128i less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>');
     size_t token = first;  // where the token being cut starts
     for (size_t from = first;;) {
       const size_t seen = last - from < 16 ? 16 - (last - from) : 0;
@@ -55,10 +53,7 @@ ScannedLine ScanLine(std::string_view line, std::vector<std::string_view>& token
       const auto marks = [&](__m128i found) {
         return static_cast<unsigned>(_mm_movemask_epi8(found)) >> seen << seen;
       };
-      const __m128i markup =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chars, quote), _mm_cmpeq_epi8(chars, amp)),
-                       _mm_or_si128(_mm_cmpeq_epi8(chars, less), _mm_cmpeq_epi8(chars, greater)));
-      scanned.markup = scanned.markup || marks(markup) != 0;
+      scanned.markup = scanned.markup || marks(MarkupMarks(chars)) != 0;
       unsigned colons = marks(_mm_cmpeq_epi8(chars, colon));
       for (; colons != 0; colons &= colons - 1) {
         NoteColon(line, from + static_cast<size_t>(__builtin_ctz(colons)), scanned.colons);

@@ -67,6 +67,12 @@ void TextStore::Clear() {
 }
 
 std::string_view RemovingAll(std::string_view text, std::string_view what, TextStore& store) {
+  // Nearly always `what` stands once, at the end ("CODE:", "301),"): the
+  // text before it, searched once.
+  if (text.size() >= what.size() && text.substr(text.size() - what.size()) == what) {
+    const std::string_view before = text.substr(0, text.size() - what.size());
+    if (before.find(what) == std::string_view::npos) return before;
+  }
   const size_t first = text.find(what);
   if (first == std::string_view::npos) return text;
   const size_t after = first + what.size();

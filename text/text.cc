@@ -51,15 +51,10 @@ const char* FindMarkup(const char* from, const char* end) {
   // Sixteen characters at a time where the processor can (every x86-64),
   // the last sixteen of the text overlapping those before, which held none.
   if (end - from >= 16) {
-    const __m128i quote = _mm_set1_epi8('"'), amp = _mm_set1_epi8('&');
-    const __m128i less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>');
     for (;;) {
       if (end - from < 16) from = end - 16;
       const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-      const __m128i found =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chars, quote), _mm_cmpeq_epi8(chars, amp)),
-                       _mm_or_si128(_mm_cmpeq_epi8(chars, less), _mm_cmpeq_epi8(chars, greater)));
-      const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(found));
+      const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(MarkupMarks(chars)));
       if (bits != 0) return from + __builtin_ctz(bits);
       from += 16;
       if (from == end) return end;

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The text rules every parser of the program follows. Texts are the 8-bit
 // bytes of the files, never decoded. Positions count from 1, as the line
 // layouts of the report and the Vault log are described that way; 0 means
@@ -108,6 +112,15 @@ std::string HtmlEscape(std::string_view text);
 
 // True when `text` holds a character HtmlEscape changes.
 bool HasMarkup(std::string_view text);
+
+#if defined(__SSE2__)
+// Every byte of `chars` that HasMarkup counts set to all ones, the others
+// to zero: for code that looks at sixteen characters at a time.
+inline __m128i MarkupMarks(__m128i chars) {
+  const auto is = [&](char c) { return _mm_cmpeq_epi8(chars, _mm_set1_epi8(c)); };
+  return _mm_or_si128(_mm_or_si128(is('"'), is('&')), _mm_or_si128(is('<'), is('>')));
+}
+#endif
 
 // Appends `text`, escaped as HtmlEscape does, to `out`: a page is built in
 // one string, without a temporary text per value.
