@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "text/text.h"
+
 namespace quorin {
 namespace {
 
 constexpr std::string_view kPackageSuffix = "_F";
-
-// Appends `text` to `out` with every `what` removed, left to right, as
-// RemoveAll does.
-void AppendRemovingAll(std::string_view text, std::string_view what, std::string& out) {
-  size_t start = 0;
-  for (size_t at; (at = text.find(what, start)) != std::string_view::npos;
-       start = at + what.size()) {
-    out.append(text, start, at - start);
-  }
-  out.append(text, start);
-}
 
 // The checkouts of one user on one host, as the table is walked in order.
 struct Holder {
@@ -139,9 +130,9 @@ std::string_view PackageNamer::Name(const CheckoutRecord& package) {
   // Removed one word after the other, as a "Package" may only come
   // together once an "Autodesk" inside it is gone.
   without_maker_.clear();
-  AppendRemovingAll(package.Description, "Autodesk", without_maker_);
+  AppendReplacingAll(package.Description, "Autodesk", "", without_maker_);
   name_.clear();
-  AppendRemovingAll(without_maker_, "Package", name_);
+  AppendReplacingAll(without_maker_, "Package", "", name_);
   return name_;
 }
 

@@ -340,16 +340,25 @@ std::string RemoveAll(std::string_view text, std::string_view what) {
   return ReplaceAll(text, what, "");
 }
 
-std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
-  if (what.empty()) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
+void AppendReplacingAll(std::string_view text, std::string_view what, std::string_view with,
+                        std::string& out) {
+  if (what.empty()) {
+    out.append(text);
+    return;
+  }
   size_t start = 0;
-  for (size_t at; (at = text.find(what, start)) != std::string_view::npos; start = at + what.size()) {
+  for (size_t at; (at = text.find(what, start)) != std::string_view::npos;
+       start = at + what.size()) {
     out.append(text.substr(start, at - start));
     out.append(with);
   }
   out.append(text.substr(start));
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
+  std::string out;
+  out.reserve(text.size());
+  AppendReplacingAll(text, what, with, out);
   return out;
 }
 

@@ -80,6 +80,9 @@ std::string ToUpper(std::string_view text);  // A-Z only; other bytes unchanged
 std::string RemoveAll(std::string_view text, std::string_view what);
 std::string ReplaceAll(std::string_view text, std::string_view what,
                        std::string_view with);
+// ReplaceAll's text appended to `out`, for a caller that keeps one buffer.
+void AppendReplacingAll(std::string_view text, std::string_view what, std::string_view with,
+                        std::string& out);
 // Every occurrence of `what` replaced, matching A-Z without regard to case.
 std::string ReplaceAllNoCase(std::string_view text, std::string_view what,
                              std::string_view with);
