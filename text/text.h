@@ -167,7 +167,11 @@ inline char* CopyText(std::string_view text, char* out) {
 // A hash for the program's own tables of short texts (a start "5/12 9:05",
 // a user name), where the library's hash of a few bytes costs more than
 // the rest of the lookup: eight bytes at a time, each mixed in with a
-// multiplication, the last eight read overlapping those before.
+// multiplication, the last eight read overlapping those before, and the
+// whole mixed once more at the end. The tables take a slot from the low
+// bits, and one multiplication leaves those bits to the text's first
+// bytes: without the last round, names that differ only at their end
+// ("user1", "user2", ...) crowd into a few slots.
 struct TextHash {
   size_t operator()(std::string_view text) const {
     const char* from = text.data();
@@ -176,7 +180,7 @@ struct TextHash {
     if (size >= 8) {
       const char* const last = from + size - 8;
       for (; from < last; from += 8) hash = Mix(hash ^ Word(from));
-      return static_cast<size_t>(Mix(hash ^ Word(last)));
+      return Finish(Mix(hash ^ Word(last)));
     }
     uint64_t word = 0;
     if (size >= 4) {
@@ -187,7 +191,7 @@ struct TextHash {
     } else {
       for (size_t i = 0; i < size; ++i) word = (word << 8) | static_cast<unsigned char>(from[i]);
     }
-    return static_cast<size_t>(Mix(hash ^ word));
+    return Finish(Mix(hash ^ word));
   }
 
  private:
@@ -199,6 +203,10 @@ struct TextHash {
   static uint64_t Mix(uint64_t x) {
     x *= 0xBF58476D1CE4E5B9u;
     return x ^ (x >> 31);
+  }
+  static size_t Finish(uint64_t x) {
+    x *= 0x94D049BB133111EBu;
+    return static_cast<size_t>(x ^ (x >> 32));
   }
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace quorin {
 namespace {
@@ -272,6 +273,35 @@ TEST(TextHash, StartsOfAYearAllHashApart) {
     }
   }
   EXPECT_EQ(seen.size(), keys);
+}
+
+// A table takes a key's slot from the low bits of its hash: keys that
+// differ only in their last characters, as names and starts do, must
+// spread over the slots as random ones would (about 79% of n keys on
+// distinct slots among 2n), not crowd into a few.
+TEST(TextHash, KeysThatDifferAtTheirEndSpreadOverTheLowBits) {
+  const TextHash hash;
+  const auto numbered = [](const std::string& before, int count) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < count; ++i) keys.push_back(before + std::to_string(i));
+    return keys;
+  };
+  std::vector<std::string> starts;
+  for (int day = 1; day <= 30; ++day) {
+    for (int minute = 0; minute < 24 * 60; minute += 7) {
+      starts.push_back("12/" + std::to_string(day) + " " + std::to_string(minute / 60) + ":" +
+                       std::to_string(10 + minute % 50));
+    }
+  }
+  for (const std::vector<std::string>& keys :
+       {numbered("user", 20000), numbered("PC-", 20000), numbered("Product ", 3000), starts}) {
+    SCOPED_TRACE(keys.front());
+    size_t slots = 1;
+    while (slots < 2 * keys.size()) slots *= 2;
+    std::unordered_set<size_t> used;
+    for (const std::string& key : keys) used.insert(hash(key) & (slots - 1));
+    EXPECT_GT(used.size(), keys.size() * 7 / 10);
+  }
 }
 
 }  // namespace
