@@ -179,13 +179,24 @@ struct StartParts {
   TimeOfDay time;
 };
 
-std::optional<StartParts> ReadStartParts(const std::vector<std::string_view>& tokens) {
-  if (tokens.size() <= kTimeToken) return std::nullopt;
-  const std::string_view date = tokens[kDateToken];
+// The date and time tokens of a line, views into it.
+struct StartTokens {
+  std::string_view date;  // "5/12"
+  std::string_view time;  // "9:05"
+
+  // The two tokens as the line writes them, "5/12 9:05".
+  std::string_view Joined() const {
+    const char* const end = time.data() + time.size();
+    return std::string_view(date.data(), static_cast<size_t>(end - date.data()));
+  }
+};
+
+std::optional<StartParts> ReadStartParts(const StartTokens& tokens) {
+  const std::string_view date = tokens.date;
   const std::optional<int16_t> month = RoundToInt16(NumericValue(date));
   // The day follows the "/", or is the whole token without one.
   const std::optional<int16_t> day = RoundToInt16(NumericValue(date.substr(Find(date, "/"))));
-  const std::optional<TimeOfDay> time = ParseTimeOfDay(tokens[kTimeToken], true);
+  const std::optional<TimeOfDay> time = ParseTimeOfDay(tokens.time, true);
   if (!month || !day || !time) return std::nullopt;
   return StartParts{*month, *day, *time};
 }
@@ -231,7 +242,7 @@ void RefreshStarts(const DateTime& now, const DateFormatter& formats, StartCache
   std::string probe = formats.ShortDate(kProbeDate);
   if (now.year != cache.now.year || probe != cache.probe ||
       cache.starts.size() > 2 * cache.used + kStartsKeptUnused) {
-    cache.starts.clear();
+    cache.starts.Clear();
     cache.texts.Clear();
   }
   cache.now = now;
@@ -245,20 +256,20 @@ void RefreshStarts(const DateTime& now, const DateFormatter& formats, StartCache
 // The start of the line in the year of the clock, read and formatted once
 // for each date and time the lines give: the two tokens, joined as the line
 // writes them, are the key.
-const KnownStart* StartThisYear(const std::vector<std::string_view>& tokens, const DateTime& now,
+const KnownStart* StartThisYear(const StartTokens& tokens, const DateTime& now,
                                 const DateFormatter& formats, StartCache& cache) {
-  const std::string_view key = JoinNames(tokens, kDateToken, kTimeToken);
-  auto found = cache.starts.find(key);
-  if (found == cache.starts.end()) {
+  const std::string_view key = tokens.Joined();
+  KnownStart* found = cache.starts.Find(key);
+  if (!found) {
     const std::optional<StartParts> parts = ReadStartParts(tokens);
     if (!parts) return nullptr;
     const std::optional<DateTime> start = StartIn(now.year, parts->month, parts->day, parts->time);
     if (!start) return nullptr;
     const Field text = StartText(*start, formats, cache.texts);
     const KnownStart read{text, *start, ToSerialSeconds(*start), !HasMarkup(text)};
-    found = cache.starts.emplace(cache.texts.Keep(key), read).first;
+    found = &cache.starts.Add(cache.texts.Keep(key), read);
   }
-  KnownStart& known = found->second;
+  KnownStart& known = *found;
   if (known.LastReading != cache.reading) {
     known.LastReading = cache.reading;
     ++cache.used;
@@ -267,10 +278,8 @@ const KnownStart* StartThisYear(const std::vector<std::string_view>& tokens, con
 }
 
 // The line's start and its text, in the year the clock reading gives it.
-std::optional<KnownStart> ReadStartOnce(const std::vector<std::string_view>& tokens,
-                                        const DateTime& now, const DateFormatter& formats,
-                                        UsageTables& tables) {
-  if (tokens.size() <= kTimeToken) return std::nullopt;
+std::optional<KnownStart> ReadStartOnce(const StartTokens& tokens, const DateTime& now,
+                                        const DateFormatter& formats, UsageTables& tables) {
   StartCache& cache = tables.Starts;
   RefreshStarts(now, formats, cache);
   const KnownStart* known = StartThisYear(tokens, now, formats, cache);
@@ -285,19 +294,19 @@ std::optional<KnownStart> ReadStartOnce(const std::vector<std::string_view>& tok
   return KnownStart{text, *start, ToSerialSeconds(*start), !HasMarkup(text)};
 }
 
-}  // namespace
+// The feature's texts, which every checkout of it repeats.
+void CopyFeature(const FeatureRecord& feature, CheckoutRecord& record) {
+  record.FeatureName = feature.FeatureName;
+  record.Description = feature.Description;
+  record.FeatureServer = feature.ServerName;
+}
 
-Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateFormatter& formats,
-                         UsageTables& tables) {
-  Status appended = AppendRecord(tables.Checkouts, tables.CheckoutCount);
-  if (!appended.ok()) return appended;
-  CheckoutRecord& record = tables.CurrentCheckout();
+// Reads `text`, a kept line, by its token list: a line of any shape.
+Status ReadByTokens(std::string_view text, std::string_view line, const DateTime& now,
+                    const DateFormatter& formats, UsageTables& tables, CheckoutRecord& record) {
   TextStore& store = tables.Texts;
   // Kept from line to line, so that a line costs no allocation for its tokens.
   static thread_local std::vector<std::string_view> tokens;
-  // The fields are views into this copy of the line (the report's own
-  // line, as a rule, which needs no copy).
-  std::string_view text = store.Keep(line);
   ScannedLine scanned = ScanLine(text, tokens);
   if (scanned.colons.cleanup != kNone) {
     // A clean-up moves what follows it: the line is read again as it leaves it.
@@ -315,10 +324,10 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   if (!period) return Fail("with a linger period too long to show", line);
   record.Linger = store.Keep(*period);
   const FeatureRecord& feature = tables.CurrentFeature();
-  record.FeatureName = feature.FeatureName;
-  record.Description = feature.Description;
-  record.FeatureServer = feature.ServerName;
-  const std::optional<KnownStart> start = ReadStartOnce(tokens, now, formats, tables);
+  CopyFeature(feature, record);
+  if (tokens.size() <= kTimeToken) return Fail("without a readable start date and time", line);
+  const std::optional<KnownStart> start =
+      ReadStartOnce({tokens[kDateToken], tokens[kTimeToken]}, now, formats, tables);
   if (!start) return Fail("without a readable start date and time", line);
   record.StartTime = start->Text;
   // A line ending in "(linger: N)" shows the day the borrow ends, whatever
@@ -331,6 +340,73 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
   record.Plain = feature.Plain && !scanned.markup && start->Plain &&
                  (record.Linger.empty() || !HasMarkup(record.Linger));
   return Status::Ok();
+}
+
+// Reads `text`, a kept line, when it has the usual shape: ten tokens, the
+// version at its place followed by the server token, and neither clean-up
+// nor linger. Its record is then what ReadByTokens makes of it, read
+// without a token list or a look for what the line does not hold. False,
+// the record untouched, for a line of any other shape or whose start
+// cannot be read, which ReadByTokens then reads (and fails) as it would.
+bool ReadUsualShape(std::string_view text, const DateTime& now, const DateFormatter& formats,
+                    UsageTables& tables, CheckoutRecord& record) {
+  const std::optional<UsualLine> usual = ScanUsualLine(text);
+  if (!usual) return false;
+  const std::string_view version = usual->Token(kVersionToken);
+  const std::string_view server = usual->Token(kServerToken);
+  if (!StartsWithBracket(version) || !StartsWithBracket(server)) return false;
+  const size_t slash = server.find('/');
+  if (slash == kNone) return false;
+  // Read before any field is set: a start that cannot be read is left to
+  // fail where the token reading fails it.
+  const std::optional<KnownStart> start =
+      ReadStartOnce({usual->Token(kDateToken), usual->Token(kTimeToken)}, now, formats, tables);
+  if (!start) return false;
+  record.UserName = usual->Token(0);
+  record.UserHost = usual->Token(1);
+  record.Display = usual->Token(2);
+  record.Version = version;
+  record.ServerHost = server.substr(1, slash - 1);  // skips the "("
+  record.ServerPort = server.substr(slash + 1);
+  record.Handle = RemovingAll(usual->Token(kHandleToken), "),", tables.Texts);
+  record.Linger = Field();
+  const FeatureRecord& feature = tables.CurrentFeature();
+  CopyFeature(feature, record);
+  record.StartTime = start->Text;
+  record.Plain = feature.Plain && !usual->markup() && start->Plain;
+  return true;
+}
+
+// How a checkout line is read: both ways give the same record.
+enum class Reading {
+  kUsualShapeFirst,  // the usual shape directly, any other by its tokens
+  kTokensOnly,       // by its tokens, whatever its shape
+};
+
+Status ParseCheckout(std::string_view line, Reading reading, const DateTime& now,
+                     const DateFormatter& formats, UsageTables& tables) {
+  Status appended = AppendRecord(tables.Checkouts, tables.CheckoutCount);
+  if (!appended.ok()) return appended;
+  CheckoutRecord& record = tables.CurrentCheckout();
+  // The fields are views into this copy of the line (the report's own
+  // line, as a rule, which needs no copy).
+  const std::string_view text = tables.Texts.Keep(line);
+  if (reading == Reading::kUsualShapeFirst && ReadUsualShape(text, now, formats, tables, record)) {
+    return Status::Ok();
+  }
+  return ReadByTokens(text, line, now, formats, tables, record);
+}
+
+}  // namespace
+
+Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateFormatter& formats,
+                         UsageTables& tables) {
+  return ParseCheckout(line, Reading::kUsualShapeFirst, now, formats, tables);
+}
+
+Status ParseCheckoutLineByTokens(std::string_view line, const DateTime& now,
+                                 const DateFormatter& formats, UsageTables& tables) {
+  return ParseCheckout(line, Reading::kTokensOnly, now, formats, tables);
 }
 
 }  // namespace quorin

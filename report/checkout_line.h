@@ -21,6 +21,12 @@ namespace quorin {
 Status ParseCheckoutLine(std::string_view line, const DateTime& now,
                          const DateFormatter& formats, UsageTables& tables);
 
+// ParseCheckoutLine reading every line through its token list, which it
+// otherwise leaves to lines of other than the usual shape: for tests that
+// compare the two readings.
+Status ParseCheckoutLineByTokens(std::string_view line, const DateTime& now,
+                                 const DateFormatter& formats, UsageTables& tables);
+
 }  // namespace quorin
 
 #endif  // QUORIN_REPORT_CHECKOUT_LINE_H_

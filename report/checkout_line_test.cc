@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/fake_platform.h"
 #include "report/feature_lines.h"
+#include "report/feature_table.h"
+#include "report/test_fields.h"
+#include "tests/source_tree.h"
+#include "text/text.h"
 
 namespace quorin {
 namespace {
@@ -482,6 +489,158 @@ TEST_F(CheckoutLineTest, AFullTableFailsAndAddsNothing) {
   EXPECT_EQ(tables.CheckoutCount, kMaxRecords);
   EXPECT_EQ(tables.Checkouts.size(), static_cast<size_t>(kMaxRecords) + 1);
   EXPECT_EQ(tables.CurrentCheckout().UserName, "");
+}
+
+}  // namespace
+}  // namespace quorin
+
+// ParseCheckoutLine reads the usual shape of a line directly and leaves any
+// other to the token list; ParseCheckoutLineByTokens reads every line by
+// its tokens. The two must make the same record of any line, and fail alike.
+namespace quorin {
+namespace {
+
+// Every field of a checkout record as one text, so that records compare
+// field for field and a difference reads plainly.
+std::string Fields(const CheckoutRecord& c) {
+  std::ostringstream out;
+  out << "user=" << c.UserName << " | host=" << c.UserHost << " | display=" << c.Display
+      << " | version=" << c.Version << " | server=" << c.ServerHost << " | port=" << c.ServerPort
+      << " | handle=" << c.Handle << " | start=" << c.StartTime << " | linger=" << c.Linger
+      << " | feature=" << c.FeatureName << " | description=" << c.Description
+      << " | feature server=" << c.FeatureServer << " | plain=" << c.Plain;
+  return out.str();
+}
+
+using CheckoutParser = Status (*)(std::string_view, const DateTime&, const DateFormatter&,
+                                  UsageTables&);
+
+// What `parse` makes of each of `lines`, read one after the other into the
+// same tables under a feature whose texts are plain or not (`plain`): the
+// record, and the failure's message when there is one.
+std::vector<std::string> CheckoutRecords(const std::vector<std::string>& lines, bool plain,
+                                         CheckoutParser parse) {
+  FakePlatform platform;
+  platform.locale = "us";
+  UsageTables tables;
+  EXPECT_TRUE(AppendRecord(tables.Features, tables.FeatureCount).ok());
+  FeatureRecord& feature = tables.CurrentFeature();
+  feature.FeatureName = TestField("87224ACD_2020_0F");
+  feature.Description = TestField(plain ? "AutoCAD 2020" : "R&D <2020>");
+  feature.ServerName = TestField("LICSRV1");
+  feature.Plain = plain;
+  std::vector<std::string> records;
+  for (const std::string& line : lines) {
+    // A table of fewer records than a report may hold.
+    if (tables.CheckoutCount == kMaxRecords) tables.CheckoutCount = 0;
+    const Status status = parse(line, platform.now, platform, tables);
+    records.push_back(Fields(tables.CurrentCheckout()) + " | " +
+                      (status.ok() ? "ok" : status.message()));
+  }
+  return records;
+}
+
+// Expects both readings to make the same records of `lines`, naming the
+// first few lines read otherwise.
+void ExpectBothReadingsAgree(const std::vector<std::string>& lines) {
+  for (bool plain : {true, false}) {
+    const std::vector<std::string> usual = CheckoutRecords(lines, plain, ParseCheckoutLine);
+    const std::vector<std::string> tokens =
+        CheckoutRecords(lines, plain, ParseCheckoutLineByTokens);
+    ASSERT_EQ(usual.size(), tokens.size());
+    int shown = 0;
+    for (size_t i = 0; i < lines.size() && shown < 5; ++i) {
+      if (usual[i] == tokens[i]) continue;
+      ++shown;
+      ADD_FAILURE() << "line \"" << lines[i] << "\"\n usual:  " << usual[i]
+                    << "\n tokens: " << tokens[i];
+    }
+  }
+}
+
+const char* const kUsualCheckoutLines[] = {
+    "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+    "    ulpe40 WS6187 /dev/tty (v2021.0) (licsrv01/27000 30828), start Mon 12/7 17:54",
+    "\tsa&m <pc> \"x\" (v1) (s/1 2), start Tue 5/13 10:30",
+};
+
+// Each line with one byte changed, put in or taken out at each place, and
+// cut short after each place: whatever a report does to a checkout line.
+TEST(CheckoutReadings, AgreeOnEveryChangeOfOneByte) {
+  for (const char* usual : kUsualCheckoutLines) {
+    SCOPED_TRACE(usual);
+    const std::string line = usual;
+    std::vector<std::string> variants = {line};
+    for (size_t at = 0; at <= line.size(); ++at) {
+      variants.push_back(line.substr(0, at));
+      if (at == line.size()) break;
+      variants.push_back(line.substr(0, at) + line.substr(at + 1));
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string changed = line;
+        changed[at] = static_cast<char>(byte);
+        variants.push_back(changed);
+        variants.push_back(line.substr(0, at) + static_cast<char>(byte) + line.substr(at));
+      }
+    }
+    ExpectBothReadingsAgree(variants);
+  }
+}
+
+TEST(CheckoutReadings, AgreeOnLinesOfOtherShapes) {
+  ExpectBothReadingsAgree({
+      // Blanks and tabs around the line and inside it.
+      "jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05   ",
+      "  \t jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05\t \t",
+      "    jsmith  PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301),  start Mon 5/12 9:05",
+      "    jsmith PC12\tPC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+      // Other counts of names, a version or server elsewhere, none.
+      "    jsmith (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+      "    jsmith PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+      "    Quantenna FAE4 LAPTOP-Q6 LAPTOP-Q6 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+      "    jsmith PC12 PC12 v1.0 (licsrv1/27000 301), start Mon 5/12 9:05",
+      "    jsmith PC12 PC12 (v1.0) licsrv1/27000 301), start Mon 5/12 9:05",
+      "    jsmith PC12 PC12 (v1.0) (licsrv1 27000 301), start Mon 5/12 9:05",
+      "    jsmith PC12 PC12 (v1.0) (/27000 301), start Mon 5/12 9:05",
+      "    jsmith PC12 PC12 (v1.0) (licsrv1/ 301), start Mon 5/12 9:05",
+      // Handles with the "),", twice, or none.
+      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 30),1), start Mon 5/12 9:05",
+      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301) start Mon 5/12 9:05",
+      // Clean-ups, lingers, more after the time, starts that cannot be read.
+      "    jsmith PC12/: PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05 (linger: 7200)",
+      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05 linger:",
+      "    linger:3600 PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start linger: 5/12 9:05",
+      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05, 2 licenses",
+      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 13/45 9:05",
+      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 25:05",
+      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 12/31 23:59",
+      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05:33",
+      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start",
+      "    a b c ( (/ x y z 1 1:00",
+      "a b c ( (/ x y 1 1:00",
+      "",
+  });
+}
+
+// The checkout lines of the published captures.
+TEST(CheckoutReadings, AgreeOnTheRealSamples) {
+  const std::filesystem::path folder = SourceRoot() / ".." / "shared" / "samples" / "lmstat";
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) GTEST_SKIP() << "no samples";
+  int samples = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".txt") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    std::vector<std::string> lines;
+    ForEachLine(ReadBytes(entry.path()), [&](std::string_view line) {
+      if (Contains(line, ", start ")) lines.emplace_back(line);
+    });
+    ExpectBothReadingsAgree(lines);
+    ++samples;
+  }
+  EXPECT_GT(samples, 0);
 }
 
 }  // namespace

@@ -22,6 +22,35 @@ void NoteColon(std::string_view line, size_t colon, ColonTexts& found) {
   }
 }
 
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+// Where `line` starts and ends once its blanks and tabs on both sides are
+// left out, as TokenViews trims it.
+struct Trimmed {
+  size_t first = 0;
+  size_t last = 0;
+
+  size_t size() const { return last - first; }
+};
+
+Trimmed Trim(std::string_view line) {
+  Trimmed trimmed{0, line.size()};
+#if defined(__SSE2__)
+  // A checkout line starts with four blanks: one look at its first sixteen
+  // characters finds its first other one.
+  if (line.size() >= 16) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data()));
+    const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8(' ')),
+                     _mm_cmpeq_epi8(chars, _mm_set1_epi8('\t')))));
+    trimmed.first = static_cast<size_t>(__builtin_ctz(~blanks));  // 16 when all are
+  }
+#endif
+  while (trimmed.first < trimmed.last && IsBlankOrTab(line[trimmed.first])) ++trimmed.first;
+  while (trimmed.last > trimmed.first && IsBlankOrTab(line[trimmed.last - 1])) --trimmed.last;
+  return trimmed;
+}
+
 }  // namespace
 
 ColonTexts FindColonTexts(std::string_view line) {
@@ -34,19 +63,18 @@ ColonTexts FindColonTexts(std::string_view line) {
 
 ScannedLine ScanLine(std::string_view line, std::vector<std::string_view>& tokens) {
   ScannedLine scanned;
-  size_t first = 0, last = line.size();
-  while (first < last && (line[first] == ' ' || line[first] == '\t')) ++first;
-  while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
 #if defined(__SSE2__)
   // Sixteen characters at a time, the last sixteen overlapping those
   // before, whose marks are dropped: a checkout line is some eighty
   // characters, and one pass finds its blanks, colons and markup at once.
-  if (last - first >= 16) {
+  const Trimmed trimmed = Trim(line);
+  if (trimmed.size() >= 16) {
     tokens.clear();
     const char* const text = line.data();
+    const size_t last = trimmed.last;
     const __m128i blank = _mm_set1_epi8(' '), colon = _mm_set1_epi8(':');
-    size_t token = first;  // where the token being cut starts
-    for (size_t from = first;;) {
+    size_t token = trimmed.first;  // where the token being cut starts
+    for (size_t from = trimmed.first;;) {
       const size_t seen = last - from < 16 ? 16 - (last - from) : 0;
       from -= seen;
       const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
@@ -75,6 +103,63 @@ ScannedLine ScanLine(std::string_view line, std::vector<std::string_view>& token
   scanned.markup = HasMarkup(line);
   scanned.colons = FindColonTexts(line);
   return scanned;
+}
+
+std::optional<UsualLine> ScanUsualLine(std::string_view line) {
+  UsualLine usual;
+  usual.text_ = line.data();
+  size_t blanks = 0;  // blanks found so far
+#if defined(__SSE2__)
+  const Trimmed trimmed = Trim(line);
+  if (trimmed.size() >= 16) {
+    usual.first_ = trimmed.first;
+    usual.last_ = trimmed.last;
+    const char* const text = line.data();
+    const __m128i blank = _mm_set1_epi8(' '), colon = _mm_set1_epi8(':');
+    // As ScanLine scans, but a block without markup or a colon, as most
+    // are, costs one test for both.
+    for (size_t from = trimmed.first;;) {
+      const size_t seen = trimmed.last - from < 16 ? 16 - (trimmed.last - from) : 0;
+      from -= seen;
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+      const auto marks = [&](__m128i found) {
+        return static_cast<unsigned>(_mm_movemask_epi8(found)) >> seen << seen;
+      };
+      const __m128i markup = MarkupMarks(chars), colons = _mm_cmpeq_epi8(chars, colon);
+      if (marks(_mm_or_si128(markup, colons)) != 0) {
+        usual.markup_ = usual.markup_ || marks(markup) != 0;
+        for (unsigned at = marks(colons); at != 0; at &= at - 1) {
+          ColonTexts found;
+          NoteColon(line, from + static_cast<size_t>(__builtin_ctz(at)), found);
+          if (found.cleanup != kNone || found.linger != kNone) return std::nullopt;
+        }
+      }
+      for (unsigned at = marks(_mm_cmpeq_epi8(chars, blank)); at != 0; at &= at - 1) {
+        if (blanks == usual.blanks_.size()) return std::nullopt;  // an eleventh token
+        usual.blanks_[blanks++] = from + static_cast<size_t>(__builtin_ctz(at));
+      }
+      from += 16;
+      if (from == trimmed.last) break;
+    }
+    if (blanks != usual.blanks_.size()) return std::nullopt;
+    return usual;
+  }
+#endif
+  // A short line: through ScanLine's list, as every line is without SSE2.
+  static thread_local std::vector<std::string_view> tokens;
+  const ScannedLine scanned = ScanLine(line, tokens);
+  if (tokens.size() != kUsualTokens || scanned.colons.cleanup != kNone ||
+      scanned.colons.linger != kNone) {
+    return std::nullopt;
+  }
+  const auto at = [&](const char* where) { return static_cast<size_t>(where - line.data()); };
+  usual.first_ = at(tokens.front().data());
+  usual.last_ = at(tokens.back().data() + tokens.back().size());
+  for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+    usual.blanks_[blanks++] = at(tokens[i].data() + tokens[i].size());
+  }
+  usual.markup_ = scanned.markup;
+  return usual;
 }
 
 }  // namespace quorin

@@ -1,7 +1,9 @@
 #ifndef QUORIN_REPORT_LINE_SCAN_H_
 #define QUORIN_REPORT_LINE_SCAN_H_
 
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -27,6 +29,40 @@ struct ScannedLine {
 // tells the rest in the same pass: a checkout line is some eighty
 // characters, and its blanks, colons and markup are found together.
 ScannedLine ScanLine(std::string_view line, std::vector<std::string_view>& tokens);
+
+// The number of tokens of the usual checkout line, "user host display
+// (v1.0) (server/27000 301), start Mon 5/12 9:05".
+inline constexpr size_t kUsualTokens = 10;
+
+// A line cut into kUsualTokens tokens at its blanks, as ScanLine cuts it,
+// and whether it holds markup. It keeps where the blanks stand rather than
+// a list of tokens; the tokens are views into the line it was made from.
+class UsualLine {
+ public:
+  // Token `i`, i < kUsualTokens.
+  std::string_view Token(size_t i) const {
+    const size_t start = i == 0 ? first_ : blanks_[i - 1] + 1;
+    const size_t end = i == kUsualTokens - 1 ? last_ : blanks_[i];
+    return std::string_view(text_ + start, end - start);
+  }
+
+  bool markup() const { return markup_; }
+
+ private:
+  friend std::optional<UsualLine> ScanUsualLine(std::string_view line);
+
+  const char* text_ = nullptr;
+  size_t first_ = 0;  // where the first token starts
+  size_t last_ = 0;   // where the last one ends
+  std::array<size_t, kUsualTokens - 1> blanks_;  // the blanks between the tokens, in order
+  bool markup_ = false;
+};
+
+// The line cut as ScanLine would cut it when it has kUsualTokens tokens and
+// holds neither "/:" nor "linger:"; empty for any other line. Nearly every
+// checkout line has this shape: one look at each character tells, and
+// stops at an eleventh token.
+std::optional<UsualLine> ScanUsualLine(std::string_view line);
 
 }  // namespace quorin
 

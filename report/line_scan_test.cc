@@ -34,7 +34,8 @@ TEST(FindColonTexts, FindsTheFirstCleanUpAndLinger) {
 
 // The one pass agrees with a search for each thing on its own, on lines of
 // checkout-line pieces of every length, their blanks, colons and markup on
-// both sides of each sixteen-character boundary and at both ends.
+// both sides of each sixteen-character boundary and at both ends; so does
+// the scan for the usual line.
 TEST(ScanLine, AgreesWithTokensMarkupAndColonsFoundOneByOne) {
   const std::string pieces[] = {" ",  "  ", "\t", "user", "(v1.0)", "(srv/27000", "301),", "start",
                                 "5/12", "9:05", "linger:", "/:", "&",   "<b>",    "\"",       ":",
@@ -53,6 +54,18 @@ TEST(ScanLine, AgreesWithTokensMarkupAndColonsFoundOneByOne) {
     const ColonTexts colons = FindColonTexts(line);
     ASSERT_EQ(scanned.colons.cleanup, colons.cleanup);
     ASSERT_EQ(scanned.colons.linger, colons.linger);
+    // The usual line is the one of ten tokens without a colon text.
+    const std::optional<UsualLine> usual = ScanUsualLine(line);
+    const bool ten_plain_tokens = tokens.size() == kUsualTokens &&
+                                  colons.cleanup == std::string_view::npos &&
+                                  colons.linger == std::string_view::npos;
+    ASSERT_EQ(usual.has_value(), ten_plain_tokens);
+    if (!usual) continue;
+    for (size_t i = 0; i < kUsualTokens; ++i) {
+      ASSERT_EQ(usual->Token(i).data(), tokens[i].data()) << i;
+      ASSERT_EQ(usual->Token(i).size(), tokens[i].size()) << i;
+    }
+    ASSERT_EQ(usual->markup(), scanned.markup);
   }
 }
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/status.h"
+#include "report/start_table.h"
 #include "report/text_store.h"
 #include "text/calendar.h"
 #include "text/text.h"
@@ -99,17 +99,6 @@ struct CheckoutRecord {
   bool Plain = false;
 };
 
-// A checkout start as read from the lines: its text on the USERS page, the
-// moment itself and the moment in serial seconds, as read in the year of
-// the clock.
-struct KnownStart {
-  Field Text;
-  DateTime Start;
-  int64_t Seconds = 0;
-  bool Plain = false;        // no character of the text needs escaping
-  uint32_t LastReading = 0;  // the clock reading it was last looked up under
-};
-
 // The checkout starts read so far, by their date and time as the lines
 // write them ("5/12 9:05"). A site's checkouts keep their starts from
 // report to report, and its thousands of lines share far fewer starts, so
@@ -125,7 +114,7 @@ struct StartCache {
   uint32_t reading = 0;            // clock readings seen, counted
   size_t used = 0;                 // starts looked up under the current reading
   TextStore texts;
-  std::unordered_map<std::string_view, KnownStart, TextHash> starts;
+  StartTable starts;
 };
 
 // What one report says. Index 0 of each table is an empty placeholder that
