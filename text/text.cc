@@ -375,18 +375,35 @@ std::string ReplaceAllNoCase(std::string_view text, std::string_view what,
   return out;
 }
 
-size_t FindLineEnd(std::string_view text, size_t from) {
-  const char* const data = text.data();
-  const size_t n = text.size();
+size_t LineEnds::From(size_t from) {
+  const char* const data = text_.data();
+  const size_t n = text_.size();
 #if defined(__SSE2__)
-  // Sixteen characters at a time: a report's lines are tens of characters,
-  // and a search for each end character on its own costs more than that.
+  // The marks kept from the last read, from `from` on.
+  const auto marked_from = [&](size_t at) {
+    const size_t skipped = at - block_;
+    return marks_ >> skipped << skipped;
+  };
+  if (from >= block_ && from - block_ < 16) {
+    if (const unsigned rest = marked_from(from)) return block_ + __builtin_ctz(rest);
+    from = block_ + 16;
+  }
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (; from + 16 <= n; from += 16) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-    const unsigned ends = static_cast<unsigned>(
+  const auto mark = [&](size_t at) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    block_ = at;
+    marks_ = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chars, cr), _mm_cmpeq_epi8(chars, lf))));
-    if (ends != 0) return from + static_cast<size_t>(__builtin_ctz(ends));
+  };
+  for (; from + 16 <= n; from += 16) {
+    mark(from);
+    if (marks_ != 0) return from + __builtin_ctz(marks_);
+  }
+  // The last sixteen characters, overlapping those read before.
+  if (from < n && n >= 16) {
+    mark(n - 16);
+    const unsigned rest = marked_from(from);
+    return rest != 0 ? block_ + __builtin_ctz(rest) : n;
   }
 #endif
   for (; from < n; ++from) {

@@ -92,17 +92,32 @@ std::string ReplaceAllNoCase(std::string_view text, std::string_view what,
 // terminator still counts; a final terminator does not add an empty line.
 std::vector<std::string> SplitLines(std::string_view contents);
 
-// The position of the first CR or LF of `text` at or after `from`, or
-// text.size() when there is none.
-size_t FindLineEnd(std::string_view text, size_t from);
+// The line ends of a text, found in order sixteen characters at a time.
+// The marks of the sixteen read last are kept, so that the lines that end
+// among them (a report's blank lines and its short ones) cost no further
+// reading.
+class LineEnds {
+ public:
+  explicit LineEnds(std::string_view text) : text_(text) {}
+
+  // The position of the first CR or LF at or after `from`, or text.size()
+  // when there is none. `from` may not go back from one call to the next.
+  size_t From(size_t from);
+
+ private:
+  std::string_view text_;
+  size_t block_ = std::string_view::npos;  // where the characters marked start
+  unsigned marks_ = 0;  // bit i set: text_[block_ + i] is a CR or LF
+};
 
 // Calls `visit(line)` for each line of `contents`, as SplitLines cuts them,
 // without copying the lines.
 template <typename Visit>
 void ForEachLine(std::string_view contents, Visit&& visit) {
   const size_t n = contents.size();
+  LineEnds ends(contents);
   for (size_t start = 0; start < n;) {
-    const size_t end = FindLineEnd(contents, start);
+    const size_t end = ends.From(start);
     visit(contents.substr(start, end - start));
     const bool cr_lf = end + 1 < n && contents[end] == '\r' && contents[end + 1] == '\n';
     start = end + (cr_lf ? 2 : 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -167,13 +168,43 @@ TEST(SplitLines, FindsAnEndAtEveryPosition) {
         std::string text(size, '\x0b');  // the character after LF
         text.replace(at, 1, end);
         SCOPED_TRACE(testing::Message() << size << " bytes, end " << int(end[0]) << " at " << at);
-        EXPECT_EQ(FindLineEnd(text, 0), at);
+        EXPECT_EQ(LineEnds(text).From(0), at);
         const std::vector<std::string> lines = SplitLines(text);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], std::string(at, '\x0b'));
         EXPECT_EQ(lines.size(), at + std::string(end).size() < text.size() ? 2u : 1u);
       }
     }
+  }
+}
+
+// The line ends found one after the other, the marks of each block kept
+// for the lines that end in it: texts of lines of every length up to 40
+// with every end, cut as a line-by-line reading cuts them.
+TEST(SplitLines, AgreesWithReadingCharacterByCharacter) {
+  std::mt19937 random(7);
+  const char* const ends[] = {"\r", "\n", "\r\n", "\n\r"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    std::vector<std::string> expected;
+    std::string line;
+    const size_t pieces = random() % 12;
+    for (size_t i = 0; i < pieces; ++i) {
+      text += std::string(random() % 41, 'x');
+      if (random() % 5 == 0) break;  // a last line without an end
+      text += ends[random() % 4];
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\r' && text[i] != '\n') {
+        line += text[i];
+        continue;
+      }
+      expected.push_back(line);
+      line.clear();
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    if (!line.empty()) expected.push_back(line);
+    ASSERT_EQ(SplitLines(text), expected) << testing::PrintToString(text);
   }
 }
 
