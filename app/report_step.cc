@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <future>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -349,6 +352,11 @@ void SortFromOne(std::vector<Record>& table, Field Record::*key) {
   PermuteFromOne(table, order);
 }
 
+// The features from which SERVERS and PRODUCTS are built on a second
+// thread: with fewer, their share of the work is too small for the thread
+// to save more than its start costs.
+constexpr size_t kFeaturesForASecondThread = 1000;
+
 // Steps 1 to 5 of the run: everything before the report is read. A support
 // file that cannot be copied costs the pages a picture or their style, not
 // their data: it is reported and the step goes on.
@@ -373,13 +381,31 @@ void AddVaultTable(Platform& platform, Config& config, ReportState& state, std::
   }
 }
 
-// The tables and the usage log, after the report was read. The pages
-// already hold their heads.
-void BuildTables(Platform& platform, Config& config, ReportState& state, PageTexts& pages) {
-  UsageTables& tables = state.tables;
+// The SERVERS and PRODUCTS tables: they read the servers and features
+// tables only, and write only their own two pages.
+void BuildServersAndProducts(const Config& config, UsageTables& tables, PageTexts& pages) {
   AppendServersTable(tables, pages[0], config.ServerState > 0);
   SortFromOne(tables.Features, &FeatureRecord::Description);
   AppendProductsTable(tables, pages[1]);
+}
+
+// The tables and the usage log, after the report was read. The pages
+// already hold their heads. With many features SERVERS and PRODUCTS are
+// built on a second thread while this one builds USERS and the log, which
+// touch the checkouts table, the USERS page and the platform only; the
+// Vault table waits for both. A thread that cannot be started costs only
+// the time: its work is done here instead.
+void BuildTables(Platform& platform, Config& config, ReportState& state, PageTexts& pages) {
+  UsageTables& tables = state.tables;
+  std::future<void> products;
+  if (tables.Features.size() > kFeaturesForASecondThread) {
+    try {
+      products = std::async(std::launch::async, BuildServersAndProducts, std::cref(config),
+                            std::ref(tables), std::ref(pages));
+    } catch (const std::system_error&) {
+    }
+  }
+  if (!products.valid()) BuildServersAndProducts(config, tables, pages);
   SortFromOne(tables.Checkouts, &CheckoutRecord::UserName);
   pages[2] += UsersTableHead();
   AppendUsersTableRows(tables, pages[2], state.log.LogText);
@@ -389,6 +415,7 @@ void BuildTables(Platform& platform, Config& config, ReportState& state, PageTex
   if (!status.ok()) platform.LogProblem("usage log not written, kept for the next cycle: " +
                                         status.message());
   pages[2] += TableClose();
+  if (products.valid()) products.get();
   AddVaultTable(platform, config, state, pages[3]);
 }
 

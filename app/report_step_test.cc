@@ -1,6 +1,7 @@
 #include "app/report_step.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -418,6 +419,38 @@ TEST_F(ProcessReportTest, SortsFeaturesByProductAndCheckoutsByUserKeepingReportO
   EXPECT_LT(users.find("<td>ZETA</td>    <td>Feature: ZETA,"),
             users.find("<td>87224ACD_2020_0F</td>    <td>AutoCAD 2020,</td>  </tr>\r\n  <tr>"
                        "    <td>bob"));
+}
+
+// With many features SERVERS and PRODUCTS are built beside USERS and the
+// log: every table still comes whole and in its order, cycle after cycle.
+TEST_F(ProcessReportTest, ManyFeaturesGiveEveryTableWholeAndSorted) {
+  constexpr int kFeatures = 2500;
+  std::string report = "License server status: 27000@adsk01\r\n";
+  std::vector<std::string> codes, users;
+  for (int i = kFeatures - 1; i >= 0; --i) {
+    char code[8], user[8];
+    std::snprintf(code, sizeof code, "F%04d", i);
+    std::snprintf(user, sizeof user, "u%04d", (i * 7919) % kFeatures);
+    report += FeatureLine(code) + CheckoutLine(user, i);
+    codes.insert(codes.begin(), code);
+    users.push_back(user);
+  }
+  std::sort(users.begin(), users.end());
+  Report(report);
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    ASSERT_TRUE(Run().ok());
+    std::vector<std::string> products;
+    const std::string products_page = Products(), open = "<td>Feature: ";
+    for (size_t at = products_page.find(open); at != std::string::npos;
+         at = products_page.find(open, at + 1)) {
+      products.push_back(products_page.substr(at + open.size(), 5));
+    }
+    EXPECT_EQ(products, codes);
+    EXPECT_EQ(UserColumn(Users()), users);
+    EXPECT_EQ(CountOf(Servers(), "<td>ADSK01</td>"), 1u);
+    // A line for each checkout, written once: the second cycle changes none.
+    EXPECT_EQ(CountOf(Log(), "\tFeature: F"), static_cast<size_t>(kFeatures));
+  }
 }
 
 // Users are sorted by bytes without sign, whatever their first eight
