@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <unordered_map>
@@ -30,13 +31,15 @@ using PageTexts = std::array<std::string, 4>;
 
 // The platform's short dates, each distinct date formatted once a step:
 // thousands of checkouts share a few dozen start dates, and the platform
-// formats through the locale each time.
+// formats through the locale each time. The two threads that read the
+// checkout lines share it.
 class ShortDateCache : public DateFormatter {
  public:
   explicit ShortDateCache(const DateFormatter& formats) : formats_(formats) {}
 
   std::string ShortDate(const DateTime& when) const override {
     const int64_t day = DaysFromCivil(when.year, when.month, when.day);
+    const std::lock_guard<std::mutex> hold(lock_);
     auto found = dates_.find(day);
     if (found == dates_.end()) found = dates_.emplace(day, formats_.ShortDate(when)).first;
     return found->second;
@@ -46,6 +49,7 @@ class ShortDateCache : public DateFormatter {
 
  private:
   const DateFormatter& formats_;
+  mutable std::mutex lock_;
   mutable std::unordered_map<int64_t, std::string> dates_;
 };
 
@@ -58,6 +62,7 @@ struct ReadContext {
   UsageTables& tables;
   PageTexts& pages;
   std::string& log_text;        // the usage log's snapshot, made with the USERS page
+  std::vector<CheckoutLine>& checkout_lines;  // read once the report is
   bool history_button = false;  // the heads link the HISTORY page
   std::string banner;           // the banner line read last
 };
@@ -80,13 +85,11 @@ bool NamesAServer(std::string_view line) {
   return colon > 0 && NumericValue(line.substr(colon)) > 0;
 }
 
-// A checkout line the parser cannot read keeps the fields read so far and
-// the run goes on; only a full table ends the run.
+// A checkout line gets its record now and is read once the whole report
+// is; a line the parser cannot read then keeps the fields read so far and
+// the run goes on. Only a full table ends the run.
 Status ReadCheckoutLine(std::string_view line, ReadContext& context) {
-  int16_t before = context.tables.CheckoutCount;
-  Status status = ParseCheckoutLine(line, context.now, context.formats, context.tables);
-  if (!status.ok() && context.tables.CheckoutCount == before) return status;
-  return Status::Ok();
+  return AppendCheckoutLine(line, context.tables, context.checkout_lines);
 }
 
 // The banner and the server lines; all of them hold "License".
@@ -152,9 +155,40 @@ void MakeRoomFor(size_t bytes, ReadContext& context) {
       std::min(bytes / kShortestRecordLine, static_cast<size_t>(kMaxRecords)) + 1;
   context.tables.Features.reserve(records);
   context.tables.Checkouts.reserve(records);
+  context.checkout_lines.reserve(records);
   context.pages[kProductsPage - 1].reserve(bytes);
   context.pages[kUsersPage - 1].reserve(bytes);
   context.log_text.reserve(bytes);
+}
+
+// The checkout lines from which half of them are read on a second thread:
+// with fewer, the thread's start costs about what it saves.
+constexpr size_t kCheckoutsForASecondThread = 5000;
+
+// The checkout lines of the report, once it is read: with many of them the
+// first half is read on a second thread, with its own store and starts,
+// while this one reads the second half. A thread that cannot be started
+// leaves every line to this one.
+void ReadCheckouts(ReadContext& context) {
+  UsageTables& tables = context.tables;
+  const CheckoutLine* const first = context.checkout_lines.data();
+  const CheckoutLine* const last = first + context.checkout_lines.size();
+  const CheckoutLine* middle = first;
+  std::future<void> first_half;
+  if (context.checkout_lines.size() >= kCheckoutsForASecondThread) {
+    try {
+      middle = first + context.checkout_lines.size() / 2;
+      first_half = std::async(std::launch::async, [&] {
+        ReadCheckoutLines(first, middle, context.now, context.formats, tables.SecondTexts,
+                          tables.SecondStarts, tables);
+      });
+    } catch (const std::system_error&) {
+      middle = first;
+    }
+  }
+  ReadCheckoutLines(middle, last, context.now, context.formats, tables.Texts, tables.Starts,
+                    tables);
+  if (first_half.valid()) first_half.get();
 }
 
 Status ReadReport(const Config& config, ReadContext& context) {
@@ -163,10 +197,12 @@ Status ReadReport(const Config& config, ReadContext& context) {
   MakeRoomFor(report->size(), context);
   // The tables keep the report, and their fields point into its lines.
   const std::string_view text = context.tables.Texts.Hold(std::move(*report));
+  context.checkout_lines.clear();
   Status status;
   ForEachLine(text, [&](std::string_view line) {
     if (status.ok()) status = RouteLine(line, context);
   });
+  ReadCheckouts(context);
   return status;
 }
 
@@ -443,9 +479,10 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state) {
   PageTexts& pages = state.pages;
   for (std::string& page : pages) page.clear();
   const ShortDateCache formats(platform);
-  ReadContext context{platform,     formats,         BuiltInFeatureTable(),
-                      platform.Now(), state.tables,    pages,
-                      state.log.LogText, config.History > 0, std::string()};
+  ReadContext context{platform,          formats,      BuiltInFeatureTable(),
+                      platform.Now(),    state.tables, pages,
+                      state.log.LogText, state.checkout_lines, config.History > 0,
+                      std::string()};
   status = ReadReport(config, context);
   if (!status.ok()) return status;
   BuildTables(platform, config, state, pages);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "app/support_files.h"
 #include "config/config.h"
@@ -11,6 +12,7 @@
 #include "metrics/metrics_file.h"
 #include "platform/platform.h"
 #include "platform/status.h"
+#include "report/checkout_line.h"
 #include "report/usage_tables.h"
 #include "vault/vault_reader.h"
 
@@ -28,6 +30,8 @@ struct ReportState {
   std::array<std::string, 4> pages;
   MetricsState metrics;
   SupportFileStamps support_files;
+  // The checkout lines of the last report, kept for their room.
+  std::vector<CheckoutLine> checkout_lines;
 };
 
 // One report step: reads the status report into the usage tables and writes

@@ -421,10 +421,11 @@ TEST_F(ProcessReportTest, SortsFeaturesByProductAndCheckoutsByUserKeepingReportO
                        "    <td>bob"));
 }
 
-// With many features SERVERS and PRODUCTS are built beside USERS and the
+// With many features and checkouts, half of the checkout lines are read
+// on a second thread, and SERVERS and PRODUCTS built beside USERS and the
 // log: every table still comes whole and in its order, cycle after cycle.
 TEST_F(ProcessReportTest, ManyFeaturesGiveEveryTableWholeAndSorted) {
-  constexpr int kFeatures = 2500;
+  constexpr int kFeatures = 5000;
   std::string report = "License server status: 27000@adsk01\r\n";
   std::vector<std::string> codes, users;
   for (int i = kFeatures - 1; i >= 0; --i) {

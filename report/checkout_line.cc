@@ -36,6 +36,18 @@ Status Fail(std::string_view what, std::string_view line) {
 
 constexpr size_t kNone = std::string_view::npos;
 
+// What reading a line takes besides the line: the clock and the date
+// formats, the store for the texts the line does not hold, the starts read
+// before, and the feature the line follows. The store and the starts are
+// those of the thread that reads the line.
+struct LineReading {
+  const DateTime& now;
+  const DateFormatter& formats;
+  TextStore& store;
+  StartCache& starts;
+  const FeatureRecord& feature;
+};
+
 // Keeps the line in `store` with its first "/:", at offset `cleanup`, and
 // everything up to the next "/" and the character after it removed (with
 // no further "/", the line goes on from its second character).
@@ -278,9 +290,10 @@ const KnownStart* StartThisYear(const StartTokens& tokens, const DateTime& now,
 }
 
 // The line's start and its text, in the year the clock reading gives it.
-std::optional<KnownStart> ReadStartOnce(const StartTokens& tokens, const DateTime& now,
-                                        const DateFormatter& formats, UsageTables& tables) {
-  StartCache& cache = tables.Starts;
+std::optional<KnownStart> ReadStartOnce(const StartTokens& tokens, const LineReading& reading) {
+  const DateTime& now = reading.now;
+  const DateFormatter& formats = reading.formats;
+  StartCache& cache = reading.starts;
   RefreshStarts(now, formats, cache);
   const KnownStart* known = StartThisYear(tokens, now, formats, cache);
   if (!known) return std::nullopt;
@@ -290,7 +303,7 @@ std::optional<KnownStart> ReadStartOnce(const StartTokens& tokens, const DateTim
   const std::optional<DateTime> start =
       StartIn(now.year - 1, parts->month, parts->day, parts->time);
   if (!start) return std::nullopt;
-  const Field text = StartText(*start, formats, tables.Texts);
+  const Field text = StartText(*start, formats, reading.store);
   return KnownStart{text, *start, ToSerialSeconds(*start), !HasMarkup(text)};
 }
 
@@ -302,9 +315,9 @@ void CopyFeature(const FeatureRecord& feature, CheckoutRecord& record) {
 }
 
 // Reads `text`, a kept line, by its token list: a line of any shape.
-Status ReadByTokens(std::string_view text, std::string_view line, const DateTime& now,
-                    const DateFormatter& formats, UsageTables& tables, CheckoutRecord& record) {
-  TextStore& store = tables.Texts;
+Status ReadByTokens(std::string_view text, std::string_view line, const LineReading& reading,
+                    CheckoutRecord& record) {
+  TextStore& store = reading.store;
   // Kept from line to line, so that a line costs no allocation for its tokens.
   static thread_local std::vector<std::string_view> tokens;
   ScannedLine scanned = ScanLine(text, tokens);
@@ -323,18 +336,18 @@ Status ReadByTokens(std::string_view text, std::string_view line, const DateTime
   std::optional<std::string> period = LingerPeriod(text, linger);
   if (!period) return Fail("with a linger period too long to show", line);
   record.Linger = store.Keep(*period);
-  const FeatureRecord& feature = tables.CurrentFeature();
+  const FeatureRecord& feature = reading.feature;
   CopyFeature(feature, record);
   if (tokens.size() <= kTimeToken) return Fail("without a readable start date and time", line);
   const std::optional<KnownStart> start =
-      ReadStartOnce({tokens[kDateToken], tokens[kTimeToken]}, now, formats, tables);
+      ReadStartOnce({tokens[kDateToken], tokens[kTimeToken]}, reading);
   if (!start) return Fail("without a readable start date and time", line);
   record.StartTime = start->Text;
   // A line ending in "(linger: N)" shows the day the borrow ends, whatever
   // stands before it (", 50 licenses"); "(linger: N / M)" keeps the period.
   if (const auto end = BorrowEnd(tokens, linger != kNone, start->Start)) {
     if (!*end) return Fail("with a borrow end beyond the calendar", line);
-    record.Linger = store.Keep(formats.ShortDate(**end));
+    record.Linger = store.Keep(reading.formats.ShortDate(**end));
   }
   // Every other field is part of the line or of the feature.
   record.Plain = feature.Plain && !scanned.markup && start->Plain &&
@@ -348,8 +361,7 @@ Status ReadByTokens(std::string_view text, std::string_view line, const DateTime
 // without a token list or a look for what the line does not hold. False,
 // the record untouched, for a line of any other shape or whose start
 // cannot be read, which ReadByTokens then reads (and fails) as it would.
-bool ReadUsualShape(std::string_view text, const DateTime& now, const DateFormatter& formats,
-                    UsageTables& tables, CheckoutRecord& record) {
+bool ReadUsualShape(std::string_view text, const LineReading& reading, CheckoutRecord& record) {
   const std::optional<UsualLine> usual = ScanUsualLine(text);
   if (!usual) return false;
   const std::string_view version = usual->Token(kVersionToken);
@@ -360,7 +372,7 @@ bool ReadUsualShape(std::string_view text, const DateTime& now, const DateFormat
   // Read before any field is set: a start that cannot be read is left to
   // fail where the token reading fails it.
   const std::optional<KnownStart> start =
-      ReadStartOnce({usual->Token(kDateToken), usual->Token(kTimeToken)}, now, formats, tables);
+      ReadStartOnce({usual->Token(kDateToken), usual->Token(kTimeToken)}, reading);
   if (!start) return false;
   record.UserName = usual->Token(0);
   record.UserHost = usual->Token(1);
@@ -368,9 +380,9 @@ bool ReadUsualShape(std::string_view text, const DateTime& now, const DateFormat
   record.Version = version;
   record.ServerHost = server.substr(1, slash - 1);  // skips the "("
   record.ServerPort = server.substr(slash + 1);
-  record.Handle = RemovingAll(usual->Token(kHandleToken), "),", tables.Texts);
+  record.Handle = RemovingAll(usual->Token(kHandleToken), "),", reading.store);
   record.Linger = Field();
-  const FeatureRecord& feature = tables.CurrentFeature();
+  const FeatureRecord& feature = reading.feature;
   CopyFeature(feature, record);
   record.StartTime = start->Text;
   record.Plain = feature.Plain && !usual->markup() && start->Plain;
@@ -383,18 +395,25 @@ enum class Reading {
   kTokensOnly,       // by its tokens, whatever its shape
 };
 
-Status ParseCheckout(std::string_view line, Reading reading, const DateTime& now,
+// Reads `text`, a kept line, into `record`. `line` is the line as the
+// report gives it, for the message of a failure.
+Status ReadLine(std::string_view text, std::string_view line, Reading how,
+                const LineReading& reading, CheckoutRecord& record) {
+  if (how == Reading::kUsualShapeFirst && ReadUsualShape(text, reading, record)) {
+    return Status::Ok();
+  }
+  return ReadByTokens(text, line, reading, record);
+}
+
+Status ParseCheckout(std::string_view line, Reading how, const DateTime& now,
                      const DateFormatter& formats, UsageTables& tables) {
   Status appended = AppendRecord(tables.Checkouts, tables.CheckoutCount);
   if (!appended.ok()) return appended;
-  CheckoutRecord& record = tables.CurrentCheckout();
   // The fields are views into this copy of the line (the report's own
   // line, as a rule, which needs no copy).
   const std::string_view text = tables.Texts.Keep(line);
-  if (reading == Reading::kUsualShapeFirst && ReadUsualShape(text, now, formats, tables, record)) {
-    return Status::Ok();
-  }
-  return ReadByTokens(text, line, now, formats, tables, record);
+  const LineReading reading{now, formats, tables.Texts, tables.Starts, tables.CurrentFeature()};
+  return ReadLine(text, line, how, reading, tables.CurrentCheckout());
 }
 
 }  // namespace
@@ -407,6 +426,25 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
 Status ParseCheckoutLineByTokens(std::string_view line, const DateTime& now,
                                  const DateFormatter& formats, UsageTables& tables) {
   return ParseCheckout(line, Reading::kTokensOnly, now, formats, tables);
+}
+
+Status AppendCheckoutLine(std::string_view line, UsageTables& tables,
+                          std::vector<CheckoutLine>& lines) {
+  Status appended = AppendRecord(tables.Checkouts, tables.CheckoutCount);
+  if (!appended.ok()) return appended;
+  lines.push_back(CheckoutLine{tables.Texts.Keep(line), tables.CheckoutCount, tables.FeatureCount});
+  return Status::Ok();
+}
+
+void ReadCheckoutLines(const CheckoutLine* first, const CheckoutLine* last, const DateTime& now,
+                       const DateFormatter& formats, TextStore& store, StartCache& starts,
+                       UsageTables& tables) {
+  for (const CheckoutLine* line = first; line != last; ++line) {
+    const LineReading reading{now, formats, store, starts, tables.Features[line->feature]};
+    // A line that cannot be read keeps the fields read before the failure.
+    (void)ReadLine(line->text, line->text, Reading::kUsualShapeFirst, reading,
+                   tables.Checkouts[line->record]);
+  }
 }
 
 }  // namespace quorin

@@ -1,7 +1,9 @@
 #ifndef QUORIN_REPORT_CHECKOUT_LINE_H_
 #define QUORIN_REPORT_CHECKOUT_LINE_H_
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/status.h"
 #include "report/usage_tables.h"
@@ -26,6 +28,30 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now,
 // compare the two readings.
 Status ParseCheckoutLineByTokens(std::string_view line, const DateTime& now,
                                  const DateFormatter& formats, UsageTables& tables);
+
+// A checkout line of a report whose record is appended as the report is
+// read and filled once the whole report is read, so that the lines of a
+// large report can be read on two threads. As ParseCheckoutLine reads it,
+// but for the failure, which only leaves the fields read before it.
+struct CheckoutLine {
+  std::string_view text;  // the line, kept in the tables' store
+  int16_t record = 0;     // its record in the checkouts table
+  int16_t feature = 0;    // the feature read last before it
+};
+
+// Appends an empty record for `line` and notes the line at the end of
+// `lines`. Fails only when the checkouts table is full.
+Status AppendCheckoutLine(std::string_view line, UsageTables& tables,
+                          std::vector<CheckoutLine>& lines);
+
+// Fills the records of the lines [first, last) of AppendCheckoutLine, their
+// new texts kept in `store` and their starts looked up in `starts`. The
+// tables must not grow meanwhile; two threads may each read lines of their
+// own, each with a store and starts of its own and one `formats` that may
+// be called from both.
+void ReadCheckoutLines(const CheckoutLine* first, const CheckoutLine* last, const DateTime& now,
+                       const DateFormatter& formats, TextStore& store, StartCache& starts,
+                       UsageTables& tables);
 
 }  // namespace quorin
 

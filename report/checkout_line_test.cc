@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fake_platform.h"
@@ -586,42 +587,83 @@ TEST(CheckoutReadings, AgreeOnEveryChangeOfOneByte) {
   }
 }
 
+// Lines of shapes other than the usual one.
+const char* const kLinesOfOtherShapes[] = {
+    // Blanks and tabs around the line and inside it.
+    "jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05   ",
+    "  \t jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05\t \t",
+    "    jsmith  PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+    "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301),  start Mon 5/12 9:05",
+    "    jsmith PC12\tPC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+    // Other counts of names, a version or server elsewhere, none.
+    "    jsmith (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+    "    jsmith PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+    "    Quantenna FAE4 LAPTOP-Q6 LAPTOP-Q6 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+    "    jsmith PC12 PC12 v1.0 (licsrv1/27000 301), start Mon 5/12 9:05",
+    "    jsmith PC12 PC12 (v1.0) licsrv1/27000 301), start Mon 5/12 9:05",
+    "    jsmith PC12 PC12 (v1.0) (licsrv1 27000 301), start Mon 5/12 9:05",
+    "    jsmith PC12 PC12 (v1.0) (/27000 301), start Mon 5/12 9:05",
+    "    jsmith PC12 PC12 (v1.0) (licsrv1/ 301), start Mon 5/12 9:05",
+    // Handles with the "),", twice, or none.
+    "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 30),1), start Mon 5/12 9:05",
+    "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301) start Mon 5/12 9:05",
+    // Clean-ups, lingers, more after the time, starts that cannot be read.
+    "    jsmith PC12/: PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+    "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05 (linger: 7200)",
+    "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05 linger:",
+    "    linger:3600 PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
+    "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start linger: 5/12 9:05",
+    "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05, 2 licenses",
+    "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 13/45 9:05",
+    "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 25:05",
+    "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 12/31 23:59",
+    "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05:33",
+    "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start",
+    "    a b c ( (/ x y z 1 1:00",
+    "a b c ( (/ x y 1 1:00",
+    "",
+};
+
 TEST(CheckoutReadings, AgreeOnLinesOfOtherShapes) {
-  ExpectBothReadingsAgree({
-      // Blanks and tabs around the line and inside it.
-      "jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05   ",
-      "  \t jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05\t \t",
-      "    jsmith  PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
-      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301),  start Mon 5/12 9:05",
-      "    jsmith PC12\tPC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
-      // Other counts of names, a version or server elsewhere, none.
-      "    jsmith (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
-      "    jsmith PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
-      "    Quantenna FAE4 LAPTOP-Q6 LAPTOP-Q6 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
-      "    jsmith PC12 PC12 v1.0 (licsrv1/27000 301), start Mon 5/12 9:05",
-      "    jsmith PC12 PC12 (v1.0) licsrv1/27000 301), start Mon 5/12 9:05",
-      "    jsmith PC12 PC12 (v1.0) (licsrv1 27000 301), start Mon 5/12 9:05",
-      "    jsmith PC12 PC12 (v1.0) (/27000 301), start Mon 5/12 9:05",
-      "    jsmith PC12 PC12 (v1.0) (licsrv1/ 301), start Mon 5/12 9:05",
-      // Handles with the "),", twice, or none.
-      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 30),1), start Mon 5/12 9:05",
-      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301) start Mon 5/12 9:05",
-      // Clean-ups, lingers, more after the time, starts that cannot be read.
-      "    jsmith PC12/: PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
-      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05 (linger: 7200)",
-      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05 linger:",
-      "    linger:3600 PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
-      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start linger: 5/12 9:05",
-      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05, 2 licenses",
-      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 13/45 9:05",
-      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 25:05",
-      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 12/31 23:59",
-      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05:33",
-      "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start",
-      "    a b c ( (/ x y z 1 1:00",
-      "a b c ( (/ x y 1 1:00",
-      "",
+  ExpectBothReadingsAgree({std::begin(kLinesOfOtherShapes), std::end(kLinesOfOtherShapes)});
+}
+
+// A report's checkout lines read in two halves on two threads, each with
+// its own store and starts, give the records a reading of one line after
+// the other gives: lines of every shape, under features plain and not.
+TEST(CheckoutReadings, TwoThreadsReadTheLinesAsOneReadingThemInTurn) {
+  std::vector<std::string> lines(std::begin(kUsualCheckoutLines), std::end(kUsualCheckoutLines));
+  lines.insert(lines.end(), std::begin(kLinesOfOtherShapes), std::end(kLinesOfOtherShapes));
+  const std::vector<std::string> features = {
+      "Users of 87224ACD_2020_0F:  (Total of 4 licenses issued;  Total of 1 license in use)",
+      "Users of R&D<x>:  (Total of 4 licenses issued;  Total of 1 license in use)"};
+  FakePlatform platform;
+  platform.locale = "us";
+  const FeatureTable& table = BuiltInFeatureTable();
+  UsageTables one_by_one, in_halves;
+  std::vector<CheckoutLine> noted;
+  for (int round = 0; round < 40; ++round) {
+    for (UsageTables* tables : {&one_by_one, &in_halves}) {
+      ASSERT_TRUE(ParseFeatureUsageLine(features[round % 2], table, *tables).ok());
+    }
+    for (const std::string& line : lines) {
+      (void)ParseCheckoutLine(line, platform.now, platform, one_by_one);
+      ASSERT_TRUE(AppendCheckoutLine(line, in_halves, noted).ok());
+    }
+  }
+  const CheckoutLine* const middle = noted.data() + noted.size() / 2;
+  std::thread first_half([&] {
+    ReadCheckoutLines(noted.data(), middle, platform.now, platform, in_halves.SecondTexts,
+                      in_halves.SecondStarts, in_halves);
   });
+  ReadCheckoutLines(middle, noted.data() + noted.size(), platform.now, platform,
+                    in_halves.Texts, in_halves.Starts, in_halves);
+  first_half.join();
+  ASSERT_EQ(in_halves.Checkouts.size(), one_by_one.Checkouts.size());
+  for (size_t i = 1; i < one_by_one.Checkouts.size(); ++i) {
+    ASSERT_EQ(Fields(in_halves.Checkouts[i]), Fields(one_by_one.Checkouts[i]))
+        << "line " << i << ": " << noted[i - 1].text;
+  }
 }
 
 // The checkout lines of the published captures.

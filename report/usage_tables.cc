@@ -11,6 +11,7 @@ void ResetUsageTables(UsageTables& tables) {
   tables.Features.assign(1, FeatureRecord());
   tables.Checkouts.assign(1, CheckoutRecord());
   tables.Texts.Clear();
+  tables.SecondTexts.Clear();
 }
 
 }  // namespace quorin

@@ -14,13 +14,13 @@
 
 namespace quorin {
 
-// A text of a record. It points into the tables' own TextStore (the line it
-// was read from, copied there once), into the built-in feature table, into
+// A text of a record. It points into one of the tables' own TextStores (the
+// line it was read from, copied there once), into the built-in feature table, into
 // the checkout starts (StartCache), or at a literal; it never owns its
-// bytes. A field of the tables' store is valid
+// bytes. A field of the tables' stores is valid
 // until the tables are reset for the next report: whatever keeps a field
 // longer copies it. Code that fills a record with a text of its own making
-// keeps the text in the tables' store first; a temporary string cannot be
+// keeps the text in one of the tables' stores first; a temporary string cannot be
 // made a field at all, as its bytes would go with it.
 class Field : public std::string_view {
  public:
@@ -131,6 +131,10 @@ struct UsageTables {
   // The texts the records' fields point into.
   TextStore Texts;
   StartCache Starts;
+  // The same for the checkout lines read on a second thread, kept apart so
+  // that neither thread waits for the other.
+  TextStore SecondTexts;
+  StartCache SecondStarts;
 
   ServerRecord& CurrentServer() { return Servers[ServerCount]; }
   FeatureRecord& CurrentFeature() { return Features[FeatureCount]; }
