@@ -1,9 +1,12 @@
 #include "report/checkout_line.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/line_scan.h"
@@ -153,11 +156,15 @@ bool ReadServer(const std::vector<std::string_view>& tokens, CheckoutRecord& rec
   return true;
 }
 
-// "NdNhNm" from the seconds after the "linger:" at offset `linger`, or
-// empty without one (kNone). Empty optional when the days do not fit 16
-// bits.
-std::optional<std::string> LingerPeriod(std::string_view text, size_t linger) {
-  if (linger == kNone) return std::string();
+// Room for "NdNhNm" of three 16-bit numbers.
+using PeriodText = std::array<char, 24>;
+
+// "NdNhNm" from the seconds after the "linger:" at offset `linger`,
+// written into `out`, or empty without one (kNone). Empty optional when the
+// days do not fit 16 bits.
+std::optional<std::string_view> LingerPeriod(std::string_view text, size_t linger,
+                                             PeriodText& out) {
+  if (linger == kNone) return std::string_view();
   const double read = NumericValue(text.substr(linger + 7));  // after "linger:"
   if (!(std::fabs(read) <= std::numeric_limits<float>::max())) return std::nullopt;
   // The report's figure is held in single precision, as the figure always has been.
@@ -169,8 +176,12 @@ std::optional<std::string> LingerPeriod(std::string_view text, size_t linger) {
   if (!hours) return std::nullopt;
   const std::optional<int16_t> minutes = RoundToInt16(std::floor((rest - *hours * 3600.0) / 60));
   if (!minutes) return std::nullopt;
-  return std::to_string(*days) + "d" + std::to_string(*hours) + "h" + std::to_string(*minutes) +
-         "m";
+  char* end = out.data();
+  for (const auto& [number, unit] : {std::pair{*days, 'd'}, {*hours, 'h'}, {*minutes, 'm'}}) {
+    end = std::to_chars(end, out.data() + out.size(), number).ptr;
+    *end++ = unit;
+  }
+  return std::string_view(out.data(), static_cast<size_t>(end - out.data()));
 }
 
 // The date `year`-`month`-`day` at `time`, months and days carried over.
@@ -224,11 +235,11 @@ bool BelongsToTheYearBefore(int64_t start_seconds, int64_t now_seconds) {
 // "(linger: N)": start plus N seconds. Empty optional when it does not, as
 // always when the line holds no "linger:" at all (`has_linger`); an end
 // beyond the calendar is an empty optional in the result's value.
-std::optional<std::optional<DateTime>> BorrowEnd(const std::vector<std::string_view>& tokens,
-                                                 bool has_linger, const DateTime& start) {
-  const size_t n = tokens.size();
-  if (!has_linger || n < 2 || !Contains(tokens[n - 2], "linger:")) return std::nullopt;
-  return AddSeconds(start, NumericValue(tokens[n - 1]));
+std::optional<std::optional<DateTime>> BorrowEnd(std::string_view next_to_last,
+                                                 std::string_view last, bool has_linger,
+                                                 const DateTime& start) {
+  if (!has_linger || !Contains(next_to_last, "linger:")) return std::nullopt;
+  return AddSeconds(start, NumericValue(last));
 }
 
 // The start as the USERS page shows it: the locale's short date and the
@@ -333,7 +344,8 @@ Status ReadByTokens(std::string_view text, std::string_view line, const LineRead
   if (!ReadServer(tokens, record)) return Fail("without a server/port token", line);
   if (tokens.size() <= kHandleToken) return Fail("without a handle", line);
   record.Handle = RemovingAll(tokens[kHandleToken], "),", store);
-  std::optional<std::string> period = LingerPeriod(text, linger);
+  PeriodText period_text;
+  const std::optional<std::string_view> period = LingerPeriod(text, linger, period_text);
   if (!period) return Fail("with a linger period too long to show", line);
   record.Linger = store.Keep(*period);
   const FeatureRecord& feature = reading.feature;
@@ -345,7 +357,8 @@ Status ReadByTokens(std::string_view text, std::string_view line, const LineRead
   record.StartTime = start->Text;
   // A line ending in "(linger: N)" shows the day the borrow ends, whatever
   // stands before it (", 50 licenses"); "(linger: N / M)" keeps the period.
-  if (const auto end = BorrowEnd(tokens, linger != kNone, start->Start)) {
+  const size_t n = tokens.size();  // at least ten
+  if (const auto end = BorrowEnd(tokens[n - 2], tokens[n - 1], linger != kNone, start->Start)) {
     if (!*end) return Fail("with a borrow end beyond the calendar", line);
     record.Linger = store.Keep(reading.formats.ShortDate(**end));
   }
@@ -355,12 +368,13 @@ Status ReadByTokens(std::string_view text, std::string_view line, const LineRead
   return Status::Ok();
 }
 
-// Reads `text`, a kept line, when it has the usual shape: ten tokens, the
-// version at its place followed by the server token, and neither clean-up
-// nor linger. Its record is then what ReadByTokens makes of it, read
-// without a token list or a look for what the line does not hold. False,
-// the record untouched, for a line of any other shape or whose start
-// cannot be read, which ReadByTokens then reads (and fails) as it would.
+// Reads `text`, a kept line, when it has the usual shape: ten tokens, or
+// up to sixteen with a linger part or more after the time, the version at
+// its place followed by the server token, and no clean-up. Its record is
+// then what ReadByTokens makes of it, read without a token list or a look
+// for what the line does not hold. False, the record untouched, for a line
+// of any other shape or that ReadByTokens would fail, which ReadByTokens
+// then reads (and fails) as it would.
 bool ReadUsualShape(std::string_view text, const LineReading& reading, CheckoutRecord& record) {
   const std::optional<UsualLine> usual = ScanUsualLine(text);
   if (!usual) return false;
@@ -369,11 +383,24 @@ bool ReadUsualShape(std::string_view text, const LineReading& reading, CheckoutR
   if (!StartsWithBracket(version) || !StartsWithBracket(server)) return false;
   const size_t slash = server.find('/');
   if (slash == kNone) return false;
-  // Read before any field is set: a start that cannot be read is left to
-  // fail where the token reading fails it.
+  // Everything that can fail is read before any field is set.
   const std::optional<KnownStart> start =
       ReadStartOnce({usual->Token(kDateToken), usual->Token(kTimeToken)}, reading);
   if (!start) return false;
+  Field linger;
+  if (usual->linger() != kNone) {
+    PeriodText period_text;
+    const std::optional<std::string_view> period =
+        LingerPeriod(text, usual->linger(), period_text);
+    if (!period) return false;
+    const size_t n = usual->size();
+    if (const auto end = BorrowEnd(usual->Token(n - 2), usual->Token(n - 1), true, start->Start)) {
+      if (!*end) return false;
+      linger = reading.store.Keep(reading.formats.ShortDate(**end));
+    } else {
+      linger = reading.store.Keep(*period);
+    }
+  }
   record.UserName = usual->Token(0);
   record.UserHost = usual->Token(1);
   record.Display = usual->Token(2);
@@ -381,11 +408,12 @@ bool ReadUsualShape(std::string_view text, const LineReading& reading, CheckoutR
   record.ServerHost = server.substr(1, slash - 1);  // skips the "("
   record.ServerPort = server.substr(slash + 1);
   record.Handle = RemovingAll(usual->Token(kHandleToken), "),", reading.store);
-  record.Linger = Field();
+  record.Linger = linger;
   const FeatureRecord& feature = reading.feature;
   CopyFeature(feature, record);
   record.StartTime = start->Text;
-  record.Plain = feature.Plain && !usual->markup() && start->Plain;
+  record.Plain = feature.Plain && !usual->markup() && start->Plain &&
+                 (linger.empty() || !HasMarkup(linger));
   return true;
 }
 

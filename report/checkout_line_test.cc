@@ -563,10 +563,16 @@ const char* const kUsualCheckoutLines[] = {
     "    jsmith PC12 PC12 (v1.0) (licsrv1/27000 301), start Mon 5/12 9:05",
     "    ulpe40 WS6187 /dev/tty (v2021.0) (licsrv01/27000 30828), start Mon 12/7 17:54",
     "\tsa&m <pc> \"x\" (v1) (s/1 2), start Tue 5/13 10:30",
+    // A borrow, a linger period, more after the time.
+    "    wofa PC-WOFA PC-WOFA (v1.0) (lic01/27000 40004), start Fri 5/11 7:42 (linger: 594000)",
+    "    beca PC-BECA PC-BECA (v1.0) (lic01/27000 219), start Fri 5/11 9:11  (linger: 6876 / 13479)",
+    "    tadiwo PC-TADIWO PC-TADIWO (v1.0) (lic01/27000 25341), start Fri 5/11 6:57, 2 licenses",
 };
 
 // Each line with one byte changed, put in or taken out at each place, and
 // cut short after each place: whatever a report does to a checkout line.
+// (The usual shape, and lines of up to sixteen tokens with a linger part or
+// more after the time, are read without the token list.)
 TEST(CheckoutReadings, AgreeOnEveryChangeOfOneByte) {
   for (const char* usual : kUsualCheckoutLines) {
     SCOPED_TRACE(usual);

@@ -110,7 +110,7 @@ ScannedLine ScanLine(std::string_view line, std::vector<std::string_view>& token
 std::optional<UsualLine> ScanUsualLine(std::string_view line) {
   UsualLine usual;
   usual.text_ = line.data();
-  size_t blanks = 0;  // blanks found so far
+  ColonTexts colons;
 #if defined(__SSE2__)
   const Trimmed trimmed = Trim(line);
   if (trimmed.size() >= 16) {
@@ -127,40 +127,41 @@ std::optional<UsualLine> ScanUsualLine(std::string_view line) {
       const auto marks = [&](__m128i found) {
         return static_cast<unsigned>(_mm_movemask_epi8(found)) >> seen << seen;
       };
-      const __m128i markup = MarkupMarks(chars), colons = _mm_cmpeq_epi8(chars, colon);
-      if (marks(_mm_or_si128(markup, colons)) != 0) {
+      const __m128i markup = MarkupMarks(chars), colons_here = _mm_cmpeq_epi8(chars, colon);
+      if (marks(_mm_or_si128(markup, colons_here)) != 0) {
         usual.markup_ = usual.markup_ || marks(markup) != 0;
-        for (unsigned at = marks(colons); at != 0; at &= at - 1) {
-          ColonTexts found;
-          NoteColon(line, from + static_cast<size_t>(__builtin_ctz(at)), found);
-          if (found.cleanup != kNone || found.linger != kNone) return std::nullopt;
+        for (unsigned at = marks(colons_here); at != 0; at &= at - 1) {
+          NoteColon(line, from + static_cast<size_t>(__builtin_ctz(at)), colons);
+          if (colons.cleanup != kNone) return std::nullopt;
         }
       }
       for (unsigned at = marks(_mm_cmpeq_epi8(chars, blank)); at != 0; at &= at - 1) {
-        if (blanks == usual.blanks_.size()) return std::nullopt;  // an eleventh token
-        usual.blanks_[blanks++] = from + static_cast<size_t>(__builtin_ctz(at));
+        if (usual.blanks_found_ == usual.blanks_.size()) return std::nullopt;  // too many tokens
+        usual.blanks_[usual.blanks_found_++] = from + static_cast<size_t>(__builtin_ctz(at));
       }
       from += 16;
       if (from == trimmed.last) break;
     }
-    if (blanks != usual.blanks_.size()) return std::nullopt;
+    if (usual.size() < kUsualTokens) return std::nullopt;
+    usual.linger_ = colons.linger;
     return usual;
   }
 #endif
   // A short line: through ScanLine's list, as every line is without SSE2.
   static thread_local std::vector<std::string_view> tokens;
   const ScannedLine scanned = ScanLine(line, tokens);
-  if (tokens.size() != kUsualTokens || scanned.colons.cleanup != kNone ||
-      scanned.colons.linger != kNone) {
+  if (tokens.size() < kUsualTokens || tokens.size() > kMostUsualTokens ||
+      scanned.colons.cleanup != kNone) {
     return std::nullopt;
   }
   const auto at = [&](const char* where) { return static_cast<size_t>(where - line.data()); };
   usual.first_ = at(tokens.front().data());
   usual.last_ = at(tokens.back().data() + tokens.back().size());
   for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-    usual.blanks_[blanks++] = at(tokens[i].data() + tokens[i].size());
+    usual.blanks_[usual.blanks_found_++] = at(tokens[i].data() + tokens[i].size());
   }
   usual.markup_ = scanned.markup;
+  usual.linger_ = scanned.colons.linger;
   return usual;
 }
 

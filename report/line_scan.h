@@ -31,22 +31,30 @@ struct ScannedLine {
 ScannedLine ScanLine(std::string_view line, std::vector<std::string_view>& tokens);
 
 // The number of tokens of the usual checkout line, "user host display
-// (v1.0) (server/27000 301), start Mon 5/12 9:05".
+// (v1.0) (server/27000 301), start Mon 5/12 9:05", and the most of a line
+// of that shape with more after it: "(linger: 7200)", "(linger: 687600 /
+// 1347989)", ", 2 licenses".
 inline constexpr size_t kUsualTokens = 10;
+inline constexpr size_t kMostUsualTokens = 16;
 
-// A line cut into kUsualTokens tokens at its blanks, as ScanLine cuts it,
-// and whether it holds markup. It keeps where the blanks stand rather than
-// a list of tokens; the tokens are views into the line it was made from.
+// A line cut into kUsualTokens to kMostUsualTokens tokens at its blanks, as
+// ScanLine cuts it, with whether it holds markup and where its first
+// "linger:" stands. It keeps where the blanks stand rather than a list of
+// tokens; the tokens are views into the line it was made from.
 class UsualLine {
  public:
-  // Token `i`, i < kUsualTokens.
+  size_t size() const { return blanks_found_ + 1; }
+
+  // Token `i`, i < size().
   std::string_view Token(size_t i) const {
     const size_t start = i == 0 ? first_ : blanks_[i - 1] + 1;
-    const size_t end = i == kUsualTokens - 1 ? last_ : blanks_[i];
+    const size_t end = i + 1 == size() ? last_ : blanks_[i];
     return std::string_view(text_ + start, end - start);
   }
 
   bool markup() const { return markup_; }
+  // The offset of the first "linger:", npos when there is none.
+  size_t linger() const { return linger_; }
 
  private:
   friend std::optional<UsualLine> ScanUsualLine(std::string_view line);
@@ -54,14 +62,16 @@ class UsualLine {
   const char* text_ = nullptr;
   size_t first_ = 0;  // where the first token starts
   size_t last_ = 0;   // where the last one ends
-  std::array<size_t, kUsualTokens - 1> blanks_;  // the blanks between the tokens, in order
+  std::array<size_t, kMostUsualTokens - 1> blanks_;  // the blanks between the tokens, in order
+  size_t blanks_found_ = 0;
+  size_t linger_ = std::string_view::npos;
   bool markup_ = false;
 };
 
-// The line cut as ScanLine would cut it when it has kUsualTokens tokens and
-// holds neither "/:" nor "linger:"; empty for any other line. Nearly every
-// checkout line has this shape: one look at each character tells, and
-// stops at an eleventh token.
+// The line cut as ScanLine would cut it when it has kUsualTokens to
+// kMostUsualTokens tokens and holds no "/:"; empty for any other line.
+// Nearly every checkout line has this shape: one look at each character
+// tells, and stops at one token too many.
 std::optional<UsualLine> ScanUsualLine(std::string_view line);
 
 }  // namespace quorin

@@ -54,17 +54,18 @@ TEST(ScanLine, AgreesWithTokensMarkupAndColonsFoundOneByOne) {
     const ColonTexts colons = FindColonTexts(line);
     ASSERT_EQ(scanned.colons.cleanup, colons.cleanup);
     ASSERT_EQ(scanned.colons.linger, colons.linger);
-    // The usual line is the one of ten tokens without a colon text.
+    // The usual line is the one of ten to sixteen tokens without a "/:".
     const std::optional<UsualLine> usual = ScanUsualLine(line);
-    const bool ten_plain_tokens = tokens.size() == kUsualTokens &&
-                                  colons.cleanup == std::string_view::npos &&
-                                  colons.linger == std::string_view::npos;
-    ASSERT_EQ(usual.has_value(), ten_plain_tokens);
+    const bool usual_shape = tokens.size() >= kUsualTokens && tokens.size() <= kMostUsualTokens &&
+                             colons.cleanup == std::string_view::npos;
+    ASSERT_EQ(usual.has_value(), usual_shape);
     if (!usual) continue;
-    for (size_t i = 0; i < kUsualTokens; ++i) {
+    ASSERT_EQ(usual->size(), tokens.size());
+    for (size_t i = 0; i < tokens.size(); ++i) {
       ASSERT_EQ(usual->Token(i).data(), tokens[i].data()) << i;
       ASSERT_EQ(usual->Token(i).size(), tokens[i].size()) << i;
     }
+    ASSERT_EQ(usual->linger(), colons.linger);
     ASSERT_EQ(usual->markup(), scanned.markup);
   }
 }
