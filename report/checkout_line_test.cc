@@ -569,27 +569,13 @@ const char* const kUsualCheckoutLines[] = {
     "    tadiwo PC-TADIWO PC-TADIWO (v1.0) (lic01/27000 25341), start Fri 5/11 6:57, 2 licenses",
 };
 
-// Each line with one byte changed, put in or taken out at each place, and
-// cut short after each place: whatever a report does to a checkout line.
-// (The usual shape, and lines of up to sixteen tokens with a linger part or
-// more after the time, are read without the token list.)
+// Each line changed by one byte in every way (OneByteChanges). The usual
+// shape, and lines of up to sixteen tokens with a linger part or more after
+// the time, are read without the token list.
 TEST(CheckoutReadings, AgreeOnEveryChangeOfOneByte) {
   for (const char* usual : kUsualCheckoutLines) {
     SCOPED_TRACE(usual);
-    const std::string line = usual;
-    std::vector<std::string> variants = {line};
-    for (size_t at = 0; at <= line.size(); ++at) {
-      variants.push_back(line.substr(0, at));
-      if (at == line.size()) break;
-      variants.push_back(line.substr(0, at) + line.substr(at + 1));
-      for (int byte = 0; byte < 256; ++byte) {
-        std::string changed = line;
-        changed[at] = static_cast<char>(byte);
-        variants.push_back(changed);
-        variants.push_back(line.substr(0, at) + static_cast<char>(byte) + line.substr(at));
-      }
-    }
-    ExpectBothReadingsAgree(variants);
+    ExpectBothReadingsAgree(OneByteChanges(usual));
   }
 }
 
@@ -674,21 +660,16 @@ TEST(CheckoutReadings, TwoThreadsReadTheLinesAsOneReadingThemInTurn) {
 
 // The checkout lines of the published captures.
 TEST(CheckoutReadings, AgreeOnTheRealSamples) {
-  const std::filesystem::path folder = SourceRoot() / ".." / "shared" / "samples" / "lmstat";
-  std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) GTEST_SKIP() << "no samples";
-  int samples = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".txt") continue;
-    SCOPED_TRACE(entry.path().filename().string());
+  const std::vector<std::filesystem::path> samples = SampleReports();
+  if (samples.empty()) GTEST_SKIP() << "no samples";
+  for (const std::filesystem::path& sample : samples) {
+    SCOPED_TRACE(sample.filename().string());
     std::vector<std::string> lines;
-    ForEachLine(ReadBytes(entry.path()), [&](std::string_view line) {
+    ForEachLine(ReadBytes(sample), [&](std::string_view line) {
       if (Contains(line, ", start ")) lines.emplace_back(line);
     });
     ExpectBothReadingsAgree(lines);
-    ++samples;
   }
-  EXPECT_GT(samples, 0);
 }
 
 }  // namespace

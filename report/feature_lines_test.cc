@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "report/server_lines.h"
+#include "report/test_fields.h"
 #include "tests/source_tree.h"
 #include "text/text.h"
 
@@ -417,32 +420,21 @@ const char* const kUsualLines[] = {
     "Users of SERIAL:  (Uncounted, node-locked)",
 };
 
-// Each line with one byte changed, put in or taken out at each place, and
-// cut short after each place: whatever a report does to a feature line.
+// Each line changed by one byte in every way (OneByteChanges).
 TEST(FeatureUsageReadings, AgreeOnEveryChangeOfOneByte) {
   const FeatureTable features(kMarkupTable);
   const std::string server = "License server status: 27000@licsrv1";
   for (const char* usual : kUsualLines) {
     SCOPED_TRACE(usual);
-    const std::string line = usual;
-    std::vector<std::string> variants = {server, line};
-    for (size_t at = 0; at <= line.size(); ++at) {
-      variants.push_back(line.substr(0, at));
-      if (at == line.size()) break;
-      variants.push_back(line.substr(0, at) + line.substr(at + 1));
-      for (int byte = 0; byte < 256; ++byte) {
-        std::string changed = line;
-        changed[at] = static_cast<char>(byte);
-        variants.push_back(changed);
-        variants.push_back(line.substr(0, at) + static_cast<char>(byte) + line.substr(at));
-      }
-      // Tables of fewer records than a report may hold.
-      if (variants.size() > 30000) {
-        ExpectBothReadingsAgree(variants, features);
-        variants = {server};
-      }
+    const std::vector<std::string> changes = OneByteChanges(usual);
+    // Tables of fewer records than a report may hold.
+    for (size_t from = 0; from < changes.size(); from += 30000) {
+      std::vector<std::string> variants = {server};
+      variants.insert(variants.end(), changes.begin() + static_cast<std::ptrdiff_t>(from),
+                      changes.begin() + static_cast<std::ptrdiff_t>(
+                                            std::min(from + 30000, changes.size())));
+      ExpectBothReadingsAgree(variants, features);
     }
-    ExpectBothReadingsAgree(variants, features);
   }
 }
 
@@ -492,25 +484,20 @@ TEST(FeatureUsageReadings, AgreeOnLinesOfOtherShapes) {
 // The records of every "Users of" line of the published captures, read with
 // their servers and reservations as the report step routes them.
 TEST(FeatureUsageReadings, AgreeOnTheRealSamples) {
-  const std::filesystem::path folder = SourceRoot() / ".." / "shared" / "samples" / "lmstat";
-  std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) GTEST_SKIP() << "no samples";
+  const std::vector<std::filesystem::path> samples = SampleReports();
+  if (samples.empty()) GTEST_SKIP() << "no samples";
   const FeatureTable features(EmbeddedFeatureTableText());
-  int samples = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() != ".txt") continue;
-    SCOPED_TRACE(entry.path().filename().string());
+  for (const std::filesystem::path& sample : samples) {
+    SCOPED_TRACE(sample.filename().string());
     std::vector<std::string> lines;
-    ForEachLine(ReadBytes(entry.path()), [&](std::string_view line) {
+    ForEachLine(ReadBytes(sample), [&](std::string_view line) {
       const bool server = Contains(line, "License server status:") &&
                           NumericValue(line.substr(line.find(':') + 1)) > 0;
       const bool feature = Contains(line, "Users of") && !Contains(line, "Error:");
       if (server || feature || Contains(line, "RESERVATION")) lines.emplace_back(line);
     });
     ExpectBothReadingsAgree(lines, features);
-    ++samples;
   }
-  EXPECT_GT(samples, 0);
 }
 
 // Plain says that no field but Reservations holds markup: the line, the

@@ -213,15 +213,8 @@ std::filesystem::path SamplesFolder() {
 }
 
 TEST_F(ParseReportTest, RealSamplesParseWithoutACrash) {
-  const std::filesystem::path folder = SamplesFolder();
-  std::error_code error;
-  if (!std::filesystem::is_directory(folder, error))
-    GTEST_SKIP() << "no samples at " << folder.string();
-  std::vector<std::filesystem::path> reports;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() == ".txt") reports.push_back(entry.path());
-  }
-  std::sort(reports.begin(), reports.end());
+  const std::vector<std::filesystem::path> reports = SampleReports();
+  if (reports.empty()) GTEST_SKIP() << "no samples at " << SamplesFolder().string();
   for (const std::filesystem::path& report : reports) {
     SCOPED_TRACE(report.filename().string());
     Routed routed = RouteReport(ReadBytes(report), features_, platform_.now, platform_, tables_);

@@ -1,10 +1,13 @@
 #ifndef QUORIN_TESTS_SOURCE_TREE_H_
 #define QUORIN_TESTS_SOURCE_TREE_H_
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace quorin {
 
@@ -26,6 +29,20 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// The published lmstat captures beside the repository
+// (../shared/samples/lmstat), in name order; none when they are not there.
+inline std::vector<std::filesystem::path> SampleReports() {
+  const std::filesystem::path folder = SourceRoot() / ".." / "shared" / "samples" / "lmstat";
+  std::vector<std::filesystem::path> reports;
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return reports;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".txt") reports.push_back(entry.path());
+  }
+  std::sort(reports.begin(), reports.end());
+  return reports;
 }
 
 }  // namespace quorin
