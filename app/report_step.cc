@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -52,6 +51,24 @@ class ShortDateCache : public DateFormatter {
   mutable std::mutex lock_;
   mutable std::unordered_map<int64_t, std::string> dates_;
 };
+
+// Does `beside` and `here`, and returns once both are done: with
+// `two_threads`, `beside` on a second thread while this one does `here`;
+// otherwise, or when no thread can be started, both here, `beside` first.
+// Whatever `here` throws waits for `beside` to end.
+template <typename Beside, typename Here>
+void RunSideBySide(bool two_threads, const Beside& beside, const Here& here) {
+  std::future<void> started;
+  if (two_threads) {
+    try {
+      started = std::async(std::launch::async, beside);
+    } catch (const std::system_error&) {
+    }
+  }
+  if (!started.valid()) beside();
+  here();
+  if (started.valid()) started.get();
+}
 
 // What the read loop needs besides the tables.
 struct ReadContext {
@@ -167,28 +184,21 @@ constexpr size_t kCheckoutsForASecondThread = 5000;
 
 // The checkout lines of the report, once it is read: with many of them the
 // first half is read on a second thread, with its own store and starts,
-// while this one reads the second half. A thread that cannot be started
-// leaves every line to this one.
+// while this one reads the second half.
 void ReadCheckouts(ReadContext& context) {
   UsageTables& tables = context.tables;
-  const CheckoutLine* const first = context.checkout_lines.data();
-  const CheckoutLine* const last = first + context.checkout_lines.size();
-  const CheckoutLine* middle = first;
-  std::future<void> first_half;
-  if (context.checkout_lines.size() >= kCheckoutsForASecondThread) {
-    try {
-      middle = first + context.checkout_lines.size() / 2;
-      first_half = std::async(std::launch::async, [&] {
-        ReadCheckoutLines(first, middle, context.now, context.formats, tables.SecondTexts,
+  const std::vector<CheckoutLine>& lines = context.checkout_lines;
+  const CheckoutLine* const middle = lines.data() + lines.size() / 2;
+  RunSideBySide(
+      lines.size() >= kCheckoutsForASecondThread,
+      [&] {
+        ReadCheckoutLines(lines.data(), middle, context.now, context.formats, tables.SecondTexts,
                           tables.SecondStarts, tables);
+      },
+      [&] {
+        ReadCheckoutLines(middle, lines.data() + lines.size(), context.now, context.formats,
+                          tables.Texts, tables.Starts, tables);
       });
-    } catch (const std::system_error&) {
-      middle = first;
-    }
-  }
-  ReadCheckoutLines(middle, last, context.now, context.formats, tables.Texts, tables.Starts,
-                    tables);
-  if (first_half.valid()) first_half.get();
 }
 
 Status ReadReport(const Config& config, ReadContext& context) {
@@ -429,29 +439,25 @@ void BuildServersAndProducts(const Config& config, UsageTables& tables, PageText
 // already hold their heads. With many features SERVERS and PRODUCTS are
 // built on a second thread while this one builds USERS and the log, which
 // touch the checkouts table, the USERS page and the platform only; the
-// Vault table waits for both. A thread that cannot be started costs only
-// the time: its work is done here instead.
+// Vault table waits for both.
 void BuildTables(Platform& platform, Config& config, ReportState& state, PageTexts& pages) {
   UsageTables& tables = state.tables;
-  std::future<void> products;
-  if (tables.Features.size() > kFeaturesForASecondThread) {
-    try {
-      products = std::async(std::launch::async, BuildServersAndProducts, std::cref(config),
-                            std::ref(tables), std::ref(pages));
-    } catch (const std::system_error&) {
-    }
-  }
-  if (!products.valid()) BuildServersAndProducts(config, tables, pages);
-  SortFromOne(tables.Checkouts, &CheckoutRecord::UserName);
-  pages[2] += UsersTableHead();
-  AppendUsersTableRows(tables, pages[2], state.log.LogText);
-  // A log that cannot be written keeps its snapshot for the next cycle;
-  // the pages are written all the same.
-  Status status = WriteUsageLog(platform, config, state.log);
-  if (!status.ok()) platform.LogProblem("usage log not written, kept for the next cycle: " +
-                                        status.message());
-  pages[2] += TableClose();
-  if (products.valid()) products.get();
+  RunSideBySide(
+      tables.Features.size() > kFeaturesForASecondThread,
+      [&] { BuildServersAndProducts(config, tables, pages); },
+      [&] {
+        SortFromOne(tables.Checkouts, &CheckoutRecord::UserName);
+        pages[2] += UsersTableHead();
+        AppendUsersTableRows(tables, pages[2], state.log.LogText);
+        // A log that cannot be written keeps its snapshot for the next
+        // cycle; the pages are written all the same.
+        Status status = WriteUsageLog(platform, config, state.log);
+        if (!status.ok()) {
+          platform.LogProblem("usage log not written, kept for the next cycle: " +
+                              status.message());
+        }
+        pages[2] += TableClose();
+      });
   AddVaultTable(platform, config, state, pages[3]);
 }
 

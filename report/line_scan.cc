@@ -17,7 +17,7 @@ void NoteColon(std::string_view line, size_t colon, ColonTexts& found) {
   constexpr std::string_view kLinger = "linger";
   // Most colons are a start time's ("9:05"): the character before tells.
   if (colon == 0 || (line[colon - 1] != '/' && line[colon - 1] != 'r')) return;
-  if (found.cleanup == kNone && colon >= 1 && line[colon - 1] == '/') found.cleanup = colon - 1;
+  if (found.cleanup == kNone && line[colon - 1] == '/') found.cleanup = colon - 1;
   if (found.linger == kNone && colon >= kLinger.size() &&
       line.substr(colon - kLinger.size(), kLinger.size()) == kLinger) {
     found.linger = colon - kLinger.size();
