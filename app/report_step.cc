@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -30,8 +32,9 @@ using PageTexts = std::array<std::string, 4>;
 
 // The platform's short dates, each distinct date formatted once a step:
 // thousands of checkouts share a few dozen start dates, and the platform
-// formats through the locale each time. The two threads that read the
-// checkout lines share it.
+// formats through the locale each time. The thread that routes the report's
+// lines and the one that reads its checkout lines share it, and it lets
+// one call the platform at a time.
 class ShortDateCache : public DateFormatter {
  public:
   explicit ShortDateCache(const DateFormatter& formats) : formats_(formats) {}
@@ -44,7 +47,10 @@ class ShortDateCache : public DateFormatter {
     return found->second;
   }
 
-  std::string LongTime(const DateTime& when) const override { return formats_.LongTime(when); }
+  std::string LongTime(const DateTime& when) const override {
+    const std::lock_guard<std::mutex> hold(lock_);
+    return formats_.LongTime(when);
+  }
 
  private:
   const DateFormatter& formats_;
@@ -52,23 +58,52 @@ class ShortDateCache : public DateFormatter {
   mutable std::unordered_map<int64_t, std::string> dates_;
 };
 
+// Starts `work` on a second thread when `two_threads`, and returns what
+// waits for its end; nothing when it is not started, or no thread can be.
+// The returned future waits for the work to end when it goes, whatever
+// ends the step meanwhile.
+template <typename Work>
+std::future<void> StartOnASecondThread(bool two_threads, const Work& work) {
+  if (!two_threads) return {};
+  try {
+    return std::async(std::launch::async, work);
+  } catch (const std::system_error&) {
+    return {};
+  }
+}
+
 // Does `beside` and `here`, and returns once both are done: with
 // `two_threads`, `beside` on a second thread while this one does `here`;
 // otherwise, or when no thread can be started, both here, `beside` first.
-// Whatever `here` throws waits for `beside` to end.
 template <typename Beside, typename Here>
 void RunSideBySide(bool two_threads, const Beside& beside, const Here& here) {
-  std::future<void> started;
-  if (two_threads) {
-    try {
-      started = std::async(std::launch::async, beside);
-    } catch (const std::system_error&) {
-    }
-  }
+  std::future<void> started = StartOnASecondThread(two_threads, beside);
   if (!started.valid()) beside();
   here();
   if (started.valid()) started.get();
 }
+
+// The checkout lines noted so far, handed from the thread that routes the
+// report's lines to the thread that reads them: a count of lines whose
+// notes, records and features are whole, raised a batch at a time, and a
+// mark once the last line is handed over.
+class CheckoutHandoff {
+ public:
+  void HandOver(size_t lines) { handed_.store(lines, std::memory_order_release); }
+  void Close() { closed_.store(true, std::memory_order_release); }
+  size_t Handed() const { return handed_.load(std::memory_order_acquire); }
+  bool Closed() const { return closed_.load(std::memory_order_acquire); }
+
+ private:
+  // Apart from what the routing thread writes, so that its writes do not
+  // keep taking the count's cache line from the reading thread.
+  alignas(64) std::atomic<size_t> handed_{0};
+  std::atomic<bool> closed_{false};
+};
+
+// The lines noted between two handovers: few enough that the reading
+// thread is not kept waiting, enough that a handover is rare.
+constexpr size_t kLinesHandedTogether = 128;
 
 // What the read loop needs besides the tables.
 struct ReadContext {
@@ -79,7 +114,8 @@ struct ReadContext {
   UsageTables& tables;
   PageTexts& pages;
   std::string& log_text;        // the usage log's snapshot, made with the USERS page
-  std::vector<CheckoutLine>& checkout_lines;  // read once the report is
+  std::vector<CheckoutLine>& checkout_lines;  // read as they are handed over
+  CheckoutHandoff& handoff;
   bool history_button = false;  // the heads link the HISTORY page
   std::string banner;           // the banner line read last
 };
@@ -89,7 +125,7 @@ void AddPageHeads(std::string_view banner, ReadContext& context) {
   context.banner = banner;
   for (int16_t page = kServersPage; page <= kVaultPage; ++page) {
     std::optional<std::string> head =
-        PageHead(banner, page, context.platform, context.history_button);
+        PageHead(banner, page, context.formats, context.history_button);
     if (!head) continue;
     context.pages[page - 1] += *head;
     context.pages[page - 1] += kCrLf;
@@ -102,11 +138,14 @@ bool NamesAServer(std::string_view line) {
   return colon > 0 && NumericValue(line.substr(colon)) > 0;
 }
 
-// A checkout line gets its record now and is read once the whole report
-// is; a line the parser cannot read then keeps the fields read so far and
-// the run goes on. Only a full table ends the run.
+// A checkout line gets its record now and is read when it is handed over;
+// a line the parser cannot read then keeps the fields read so far and the
+// run goes on. Only a full table ends the run.
 Status ReadCheckoutLine(std::string_view line, ReadContext& context) {
-  return AppendCheckoutLine(line, context.tables, context.checkout_lines);
+  std::vector<CheckoutLine>& lines = context.checkout_lines;
+  Status status = AppendCheckoutLine(line, context.tables, lines);
+  if (lines.size() % kLinesHandedTogether == 0) context.handoff.HandOver(lines.size());
+  return status;
 }
 
 // The banner and the server lines; all of them hold "License".
@@ -160,16 +199,25 @@ Status RouteLine(std::string_view line, ReadContext& context) {
 // names and figures is about this long.
 constexpr size_t kShortestRecordLine = 32;
 
+// The report bytes from which its checkout lines are read on a second
+// thread while the report is routed on this one: a report of a few
+// thousand checkouts. With fewer, the thread's start costs about what it
+// saves.
+constexpr size_t kReportBytesForASecondThread = 512u << 10;
+
 // Sizes the buffers of a step for a report of `bytes` before it is read, so
 // that the first report of a run, or one larger than any before, does not
 // grow each of them step by step, copying megabytes each time: the tables
 // for as many records as the report could hold, the PRODUCTS and USERS
 // pages and the snapshot for as many bytes as the report (their rows take
 // a little more than their lines). Later reports of the same size find the
-// room made already.
-void MakeRoomFor(size_t bytes, ReadContext& context) {
+// room made already. With `reading_alongside`, the checkout lines are read
+// on a second thread while the tables grow, so the tables they read and
+// fill must not move: they get room for as many records as a table holds.
+void MakeRoomFor(size_t bytes, bool reading_alongside, ReadContext& context) {
+  const size_t most = static_cast<size_t>(kMaxRecords);
   const size_t records =
-      std::min(bytes / kShortestRecordLine, static_cast<size_t>(kMaxRecords)) + 1;
+      (reading_alongside ? most : std::min(bytes / kShortestRecordLine, most)) + 1;
   context.tables.Features.reserve(records);
   context.tables.Checkouts.reserve(records);
   context.checkout_lines.reserve(records);
@@ -178,41 +226,67 @@ void MakeRoomFor(size_t bytes, ReadContext& context) {
   context.log_text.reserve(bytes);
 }
 
-// The checkout lines from which half of them are read on a second thread:
-// with fewer, the thread's start costs about what it saves.
-constexpr size_t kCheckoutsForASecondThread = 5000;
-
-// The checkout lines of the report, once it is read: with many of them the
-// first half is read on a second thread, with its own store and starts,
-// while this one reads the second half.
-void ReadCheckouts(ReadContext& context) {
-  UsageTables& tables = context.tables;
-  const std::vector<CheckoutLine>& lines = context.checkout_lines;
-  const CheckoutLine* const middle = lines.data() + lines.size() / 2;
-  RunSideBySide(
-      lines.size() >= kCheckoutsForASecondThread,
-      [&] {
-        ReadCheckoutLines(lines.data(), middle, context.now, context.formats, tables.SecondTexts,
-                          tables.SecondStarts, tables);
-      },
-      [&] {
-        ReadCheckoutLines(middle, lines.data() + lines.size(), context.now, context.formats,
-                          tables.Texts, tables.Starts, tables);
-      });
-}
-
-Status ReadReport(const Config& config, ReadContext& context) {
-  std::optional<std::string> report = context.platform.ReadFile(config.ReportFile);
-  if (!report) return Status::Error("cannot read the status report " + config.ReportFile);
-  MakeRoomFor(report->size(), context);
-  // The tables keep the report, and their fields point into its lines.
-  const std::string_view text = context.tables.Texts.Hold(std::move(*report));
-  context.checkout_lines.clear();
+// Routes every line of the report, then hands over the last checkout lines
+// and closes the handoff, whatever ends the routing.
+Status RouteLines(std::string_view text, ReadContext& context) {
+  struct CloseWhenDone {
+    ReadContext& context;
+    ~CloseWhenDone() {
+      context.handoff.HandOver(context.checkout_lines.size());
+      context.handoff.Close();
+    }
+  } close_when_done{context};
   Status status;
   ForEachLine(text, [&](std::string_view line) {
     if (status.ok()) status = RouteLine(line, context);
   });
-  ReadCheckouts(context);
+  return status;
+}
+
+// Reads the checkout lines as they are handed over until the handoff is
+// closed, their texts and starts kept apart from those of the routing. On
+// a second thread, the lines noted meanwhile go into room made for them,
+// so the lines handed over stay where they are.
+void ReadHandedLines(ReadContext& context) {
+  UsageTables& tables = context.tables;
+  const CheckoutHandoff& handoff = context.handoff;
+  const CheckoutLine* const lines = context.checkout_lines.data();
+  size_t read = 0;
+  for (;;) {
+    // The mark is looked at first: once it is set, the count is final.
+    const bool closed = handoff.Closed();
+    const size_t handed = handoff.Handed();
+    if (handed > read) {
+      ReadCheckoutLines(lines + read, lines + handed, context.now, context.formats,
+                        tables.SecondTexts, tables.SecondStarts, tables);
+      read = handed;
+    } else if (closed) {
+      return;
+    } else {
+      std::this_thread::yield();
+    }
+  }
+}
+
+// Reads the report. A large report's checkout lines are read on a second
+// thread as the routing on this one hands them over; a smaller one's here,
+// once all are routed.
+Status ReadReport(const Config& config, ReadContext& context) {
+  std::optional<std::string> report = context.platform.ReadFile(config.ReportFile);
+  if (!report) return Status::Error("cannot read the status report " + config.ReportFile);
+  const bool reading_alongside = report->size() >= kReportBytesForASecondThread;
+  MakeRoomFor(report->size(), reading_alongside, context);
+  // The tables keep the report, and their fields point into its lines.
+  const std::string_view text = context.tables.Texts.Hold(std::move(*report));
+  context.checkout_lines.clear();
+  const auto read_lines = [&] { ReadHandedLines(context); };
+  std::future<void> reading = StartOnASecondThread(reading_alongside, read_lines);
+  Status status = RouteLines(text, context);
+  if (reading.valid()) {
+    reading.get();
+  } else {
+    read_lines();
+  }
   return status;
 }
 
@@ -485,10 +559,11 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state) {
   PageTexts& pages = state.pages;
   for (std::string& page : pages) page.clear();
   const ShortDateCache formats(platform);
+  CheckoutHandoff handoff;
   ReadContext context{platform,          formats,      BuiltInFeatureTable(),
                       platform.Now(),    state.tables, pages,
-                      state.log.LogText, state.checkout_lines, config.History > 0,
-                      std::string()};
+                      state.log.LogText, state.checkout_lines, handoff,
+                      config.History > 0, std::string()};
   status = ReadReport(config, context);
   if (!status.ok()) return status;
   BuildTables(platform, config, state, pages);

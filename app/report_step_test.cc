@@ -421,13 +421,15 @@ TEST_F(ProcessReportTest, SortsFeaturesByProductAndCheckoutsByUserKeepingReportO
                        "    <td>bob"));
 }
 
-// With many features and checkouts, half of the checkout lines are read
-// on a second thread, and SERVERS and PRODUCTS built beside USERS and the
-// log: every table still comes whole and in its order, cycle after cycle.
+// With many features and checkouts, the checkout lines are read on a
+// second thread as the report is routed, and SERVERS and PRODUCTS built
+// beside USERS and the log: every table still comes whole and in its
+// order, and every checkout under its own feature, cycle after cycle.
 TEST_F(ProcessReportTest, ManyFeaturesGiveEveryTableWholeAndSorted) {
   constexpr int kFeatures = 5000;
   std::string report = "License server status: 27000@adsk01\r\n";
   std::vector<std::string> codes, users;
+  std::map<std::string, std::string> feature_of;  // by user
   for (int i = kFeatures - 1; i >= 0; --i) {
     char code[8], user[8];
     std::snprintf(code, sizeof code, "F%04d", i);
@@ -435,6 +437,7 @@ TEST_F(ProcessReportTest, ManyFeaturesGiveEveryTableWholeAndSorted) {
     report += FeatureLine(code) + CheckoutLine(user, i);
     codes.insert(codes.begin(), code);
     users.push_back(user);
+    feature_of[user] = code;
   }
   std::sort(users.begin(), users.end());
   Report(report);
@@ -450,7 +453,13 @@ TEST_F(ProcessReportTest, ManyFeaturesGiveEveryTableWholeAndSorted) {
     EXPECT_EQ(UserColumn(Users()), users);
     EXPECT_EQ(CountOf(Servers(), "<td>ADSK01</td>"), 1u);
     // A line for each checkout, written once: the second cycle changes none.
-    EXPECT_EQ(CountOf(Log(), "\tFeature: F"), static_cast<size_t>(kFeatures));
+    const std::string log = Log();
+    EXPECT_EQ(CountOf(log, "\tFeature: F"), static_cast<size_t>(kFeatures));
+    for (size_t at = log.find("\tu"); at != std::string::npos; at = log.find("\tu", at + 1)) {
+      const std::string user = log.substr(at + 1, 5);
+      const size_t end = log.find("\r\n", at);
+      ASSERT_EQ(log.substr(end - 5, 5), feature_of[user]) << log.substr(at, end - at);
+    }
   }
 }
 

@@ -30,9 +30,10 @@ Status ParseCheckoutLineByTokens(std::string_view line, const DateTime& now,
                                  const DateFormatter& formats, UsageTables& tables);
 
 // A checkout line of a report whose record is appended as the report is
-// read and filled once the whole report is read, so that the lines of a
-// large report can be read on two threads. As ParseCheckoutLine reads it,
-// but for the failure, which only leaves the fields read before it.
+// routed and filled apart from it, so that the lines of a large report can
+// be read on a second thread while the rest of the report is routed. As
+// ParseCheckoutLine reads it, but for the failure, which only leaves the
+// fields read before it.
 struct CheckoutLine {
   std::string_view text;  // the line, kept in the tables' store
   int16_t record = 0;     // its record in the checkouts table
@@ -46,9 +47,10 @@ Status AppendCheckoutLine(std::string_view line, UsageTables& tables,
 
 // Fills the records of the lines [first, last) of AppendCheckoutLine, their
 // new texts kept in `store` and their starts looked up in `starts`. The
-// tables must not grow meanwhile; two threads may each read lines of their
-// own, each with a store and starts of its own and one `formats` that may
-// be called from both.
+// tables may grow meanwhile only into room they have, so that no record
+// moves: another thread may go on appending records and features, or read
+// other lines, with a store and starts of its own and one `formats` that
+// may be called from both.
 void ReadCheckoutLines(const CheckoutLine* first, const CheckoutLine* last, const DateTime& now,
                        const DateFormatter& formats, TextStore& store, StartCache& starts,
                        UsageTables& tables);

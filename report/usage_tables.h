@@ -131,8 +131,9 @@ struct UsageTables {
   // The texts the records' fields point into.
   TextStore Texts;
   StartCache Starts;
-  // The same for the checkout lines read on a second thread, kept apart so
-  // that neither thread waits for the other.
+  // The same for the checkout lines, read apart from the rest of the report
+  // (on a second thread, for a large report), so that neither reading
+  // waits for the other.
   TextStore SecondTexts;
   StartCache SecondStarts;
 
