@@ -467,11 +467,16 @@ Status AppendCheckoutLine(std::string_view line, UsageTables& tables,
 void ReadCheckoutLines(const CheckoutLine* first, const CheckoutLine* last, const DateTime& now,
                        const DateFormatter& formats, TextStore& store, StartCache& starts,
                        UsageTables& tables) {
+  // The tables are looked at once: another thread may be appending to
+  // them, and a look at them each line would keep taking the cache line
+  // that thread writes their ends to.
+  const FeatureRecord* const features = tables.Features.data();
+  CheckoutRecord* const records = tables.Checkouts.data();
   for (const CheckoutLine* line = first; line != last; ++line) {
-    const LineReading reading{now, formats, store, starts, tables.Features[line->feature]};
+    const LineReading reading{now, formats, store, starts, features[line->feature]};
     // A line that cannot be read keeps the fields read before the failure.
     (void)ReadLine(line->text, line->text, Reading::kUsualShapeFirst, reading,
-                   tables.Checkouts[line->record]);
+                   records[line->record]);
   }
 }
 
