@@ -311,7 +311,15 @@ class PosixPlatform : public Platform {
     File f(std::fopen(Map(path).c_str(), "rb"));
     if (!f) return std::nullopt;
     if (offset > 0 && fseeko(f.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return std::nullopt;
+    // Room for the file as it stands, so that a large one is not copied
+    // again each time the text outgrows its room; one that grows meanwhile
+    // is still read to its end.
     std::string data;
+    struct stat st;
+    if (fstat(fileno(f.get()), &st) == 0 && st.st_size > 0 &&
+        static_cast<uint64_t>(st.st_size) > offset) {
+      data.reserve(static_cast<size_t>(static_cast<uint64_t>(st.st_size) - offset));
+    }
     char buffer[65536];
     size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) data.append(buffer, n);

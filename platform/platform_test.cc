@@ -215,6 +215,12 @@ TEST_P(PlatformContract, ReadFileFromReadsFromTheOffsetToTheEnd) {
     SCOPED_TRACE(c.offset);
     EXPECT_EQ(platform().ReadFileFrom(path, c.offset), c.rest);
   }
+  // A file of several read chunks, whole and from inside a chunk.
+  std::string large(300000, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
+  ASSERT_TRUE(platform().WriteFile(path, large).ok());
+  EXPECT_EQ(platform().ReadFile(path), large);
+  EXPECT_EQ(platform().ReadFileFrom(path, 70001), large.substr(70001));
 }
 
 TEST_P(PlatformContract, AppendFileCreatesTheFileThenAppends) {

@@ -221,8 +221,19 @@ UniqueHandle OpenForReading(const std::string& path) {
                   OPEN_EXISTING);
 }
 
+// Reads from the file pointer on. The text gets room for the file as it
+// stands, so that a large one is not copied again each time the text
+// outgrows its room; one that grows meanwhile is still read to its end.
 std::optional<std::string> ReadToEnd(HANDLE file) {
   std::string data;
+  LARGE_INTEGER size;
+  LARGE_INTEGER position;
+  LARGE_INTEGER none;
+  none.QuadPart = 0;
+  if (GetFileSizeEx(file, &size) && SetFilePointerEx(file, none, &position, FILE_CURRENT) &&
+      size.QuadPart > position.QuadPart) {
+    data.reserve(static_cast<size_t>(size.QuadPart - position.QuadPart));
+  }
   std::vector<char> buffer(65536);
   for (;;) {
     DWORD got = 0;
