@@ -58,29 +58,25 @@ class ShortDateCache : public DateFormatter {
   mutable std::unordered_map<int64_t, std::string> dates_;
 };
 
-// Starts `work` on a second thread when `two_threads`, and returns what
-// waits for its end; nothing when it is not started, or no thread can be.
-// The returned future waits for the work to end when it goes, whatever
-// ends the step meanwhile.
-template <typename Work>
-std::future<void> StartOnASecondThread(bool two_threads, const Work& work) {
-  if (!two_threads) return {};
-  try {
-    return std::async(std::launch::async, work);
-  } catch (const std::system_error&) {
-    return {};
-  }
-}
-
 // Does `beside` and `here`, and returns once both are done: with
 // `two_threads`, `beside` on a second thread while this one does `here`;
-// otherwise, or when no thread can be started, both here, `beside` first.
+// otherwise, or when no thread can be started, both here, `here` first.
+// The second thread is waited for whatever ends `here`.
 template <typename Beside, typename Here>
 void RunSideBySide(bool two_threads, const Beside& beside, const Here& here) {
-  std::future<void> started = StartOnASecondThread(two_threads, beside);
-  if (!started.valid()) beside();
+  std::future<void> started;
+  if (two_threads) {
+    try {
+      started = std::async(std::launch::async, beside);
+    } catch (const std::system_error&) {
+    }
+  }
   here();
-  if (started.valid()) started.get();
+  if (started.valid()) {
+    started.get();
+  } else {
+    beside();
+  }
 }
 
 // The checkout lines noted so far, handed from the thread that routes the
@@ -279,14 +275,10 @@ Status ReadReport(const Config& config, ReadContext& context) {
   // The tables keep the report, and their fields point into its lines.
   const std::string_view text = context.tables.Texts.Hold(std::move(*report));
   context.checkout_lines.clear();
-  const auto read_lines = [&] { ReadHandedLines(context); };
-  std::future<void> reading = StartOnASecondThread(reading_alongside, read_lines);
-  Status status = RouteLines(text, context);
-  if (reading.valid()) {
-    reading.get();
-  } else {
-    read_lines();
-  }
+  Status status;
+  RunSideBySide(
+      reading_alongside, [&] { ReadHandedLines(context); },
+      [&] { status = RouteLines(text, context); });
   return status;
 }
 
