@@ -228,7 +228,8 @@ bool ReadFeatureUsage(std::string_view line, Reading reading, const FeatureTable
                       UsageTables& tables, FeatureRecord& feature) {
   const TextsRead read = ReadUsageTexts(line, reading, tables.Texts, feature);
   if (!read.complete) return false;
-  const FeatureDescription description = features.DescriptionOf(feature.FeatureName, tables.Texts);
+  const FeatureDescription description = tables.Descriptions.DescriptionOf(
+      features, static_cast<size_t>(tables.FeatureCount), feature.FeatureName, tables.Texts);
   feature.Description = description.text;
   feature.ServerName = tables.CurrentServer().HostName;
   const FeatureRecord& previous = tables.Features[tables.FeatureCount - 1];

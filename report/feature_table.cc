@@ -1,6 +1,7 @@
 #include "report/feature_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,9 +22,17 @@ bool IsSeparatorCode(std::string_view code) {
 
 constexpr std::string_view kUnknownFeature = "Feature: ";
 
+// The serial of the next table made; 0 is none.
+uint64_t NextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
-FeatureTable::FeatureTable(std::string_view text) : text_(text) {
+FeatureTable::FeatureTable() : serial_(NextSerial()) {}
+
+FeatureTable::FeatureTable(std::string_view text) : text_(text), serial_(NextSerial()) {
   bool heading = true;
   ForEachLine(text_, [&](std::string_view line) {
     if (heading) {  // "Feature;Description" names the columns
@@ -80,9 +89,34 @@ std::string FeatureTable::Describe(std::string_view code) const {
 }
 
 FeatureDescription FeatureTable::DescriptionOf(std::string_view code, TextStore& store) const {
-  if (const Entry* entry = Find(code)) return {entry->description, entry->plain};
+  if (const Entry* entry = Find(code)) return {entry->description, entry->plain, true};
   // "Feature: " holds no markup: the code decides.
-  return {store.Keep({kUnknownFeature, code}), !HasMarkup(code)};
+  return {store.Keep({kUnknownFeature, code}), !HasMarkup(code), false};
+}
+
+FeatureDescription DescriptionMemo::DescriptionOf(const FeatureTable& table, size_t place,
+                                                  std::string_view code, TextStore& store) {
+  if (table_ != table.serial()) {
+    table_ = table.serial();
+    known_.clear();
+  }
+  if (place < known_.size()) {
+    const Known& known = known_[place];
+    if (!known.description.text.empty() && std::string_view(known.code, known.code_size) == code) {
+      return known.description;
+    }
+  }
+  const FeatureDescription description = table.DescriptionOf(code, store);
+  // Only a listed description lasts beyond this report; its text is the
+  // table's own.
+  if (description.listed && !description.text.empty() && code.size() <= kCodeBytes) {
+    if (place >= known_.size()) known_.resize(place + 1);
+    Known& known = known_[place];
+    std::copy(code.begin(), code.end(), known.code);
+    known.code_size = static_cast<uint8_t>(code.size());
+    known.description = description;
+  }
+  return description;
 }
 
 std::string_view EmbeddedFeatureTableText() {

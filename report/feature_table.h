@@ -13,7 +13,8 @@ namespace quorin {
 // A feature's description as a record takes it.
 struct FeatureDescription {
   std::string_view text;
-  bool plain = false;  // holds no character a page must escape
+  bool plain = false;   // holds no character a page must escape
+  bool listed = false;  // the table lists the code: `text` is the table's own
 };
 
 // The feature description table: licence feature codes and the names of the
@@ -21,7 +22,7 @@ struct FeatureDescription {
 // "Feature;Description" (Windows-1252 bytes, CR LF line ends).
 class FeatureTable {
  public:
-  FeatureTable() = default;
+  FeatureTable();
   // Indexes the lines of `text`. The heading and separator lines (an empty
   // code, or a code of "-" only) are not entries.
   explicit FeatureTable(std::string_view text);
@@ -42,6 +43,10 @@ class FeatureTable {
 
   size_t size() const { return entries_.size(); }
 
+  // Tells tables apart for as long as the program runs, even one made
+  // where another was.
+  uint64_t serial() const { return serial_; }
+
  private:
   struct Entry {
     std::string_view code;
@@ -61,6 +66,7 @@ class FeatureTable {
   // Codes and descriptions are views into `text_`, so that a code is looked
   // up as the view it is, without a copy per lookup.
   std::string text_;
+  uint64_t serial_;
   // The entries in table order, and an index over them that a report's
   // thousands of feature lines look up cheaply: a power-of-two number of
   // slots, at least twice the entries, each 0 for none or an entry's
@@ -68,6 +74,33 @@ class FeatureTable {
   // hash on that is not another code's.
   std::vector<Entry> entries_;
   std::vector<uint32_t> slots_;
+};
+
+// The descriptions that a report's features got last time, by their place
+// in the report. A site's report lists the same features in the same order
+// cycle after cycle, so a feature nearly always finds its code at its own
+// place here: these places are read one after the other, where the table's
+// index is read all over, and the step before has pushed it out of the
+// processor's cache. A code the table does not list is looked up each time.
+class DescriptionMemo {
+ public:
+  // What table.DescriptionOf(code, store) gives for `code`, the feature at
+  // `place` in the report.
+  FeatureDescription DescriptionOf(const FeatureTable& table, size_t place, std::string_view code,
+                                   TextStore& store);
+
+ private:
+  // The longest code remembered; a table's codes are some twenty bytes.
+  static constexpr size_t kCodeBytes = 31;
+
+  struct Known {
+    char code[kCodeBytes] = {};
+    uint8_t code_size = 0;
+    FeatureDescription description;  // a listed one; none when `text` is empty
+  };
+
+  uint64_t table_ = 0;        // the serial of the table the descriptions are from
+  std::vector<Known> known_;  // by place
 };
 
 // The table built into the executable from data/feature_descriptions.txt.

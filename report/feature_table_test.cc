@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -236,6 +237,53 @@ TEST(FeatureTable, FindsEachOfManyCodesAndNoOther) {
       }
     }
   }
+}
+
+
+// The memo gives what the table gives, whatever moved between two reports:
+// a feature at another place, a code the table lacks, a code too long to
+// remember, another table made where the first one was.
+TEST(DescriptionMemo, GivesWhatTheTableGivesWhateverChanged) {
+  const std::string long_code(40, 'L');
+  const std::string table_text =
+      "Feature;Description\n" "A;Alpha\n" "B;<b>Beta</b>\n" + long_code + ";Long\n";
+  // Made in room of its own, so that the second table can be made where
+  // the first one was.
+  alignas(FeatureTable) unsigned char room[sizeof(FeatureTable)];
+  FeatureTable* table = new (room) FeatureTable(table_text);
+  const std::vector<std::vector<std::string>> reports = {
+      {"A", "B", "X", long_code},
+      {"A", "B", "X", long_code},  // the same features again
+      {"B", "A", "A", "X"},        // moved, repeated, a missing code at a listed place
+      {"Y", "B"},                  // fewer features
+      {"A", "B", "X", long_code, "A"},
+  };
+  DescriptionMemo memo;
+  TextStore memo_store, table_store;
+  const auto check = [&](const std::vector<std::string>& codes) {
+    for (size_t place = 1; place <= codes.size(); ++place) {
+      const std::string& code = codes[place - 1];
+      SCOPED_TRACE(code);
+      const FeatureDescription want = table->DescriptionOf(code, table_store);
+      const FeatureDescription got = memo.DescriptionOf(*table, place, code, memo_store);
+      EXPECT_EQ(got.text, want.text);
+      EXPECT_EQ(got.plain, want.plain);
+      EXPECT_EQ(got.listed, want.listed);
+    }
+  };
+  for (size_t report = 0; report < reports.size(); ++report) {
+    // A report's own texts go with it: the next one's lie elsewhere.
+    memo_store.Clear();
+    memo_store.Keep(std::string(7 * report + 1, '#'));
+    check(reports[report]);
+  }
+  // Another table where the first one was: its own descriptions count.
+  table->~FeatureTable();
+  table = new (room) FeatureTable("Feature;Description\nA;Other alpha\nB;Other beta\n");
+  memo_store.Clear();
+  check(reports.front());
+  EXPECT_EQ(memo.DescriptionOf(*table, 1, "A", memo_store).text, "Other alpha");
+  table->~FeatureTable();
 }
 
 }  // namespace

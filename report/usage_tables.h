@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/status.h"
+#include "report/feature_table.h"
 #include "report/start_table.h"
 #include "report/text_store.h"
 #include "text/calendar.h"
@@ -136,6 +137,8 @@ struct UsageTables {
   // waits for the other.
   TextStore SecondTexts;
   StartCache SecondStarts;
+  // The features' descriptions of the last reports, kept like the starts.
+  DescriptionMemo Descriptions;
 
   ServerRecord& CurrentServer() { return Servers[ServerCount]; }
   FeatureRecord& CurrentFeature() { return Features[FeatureCount]; }
