@@ -376,43 +376,43 @@ Status ReadByTokens(std::string_view text, std::string_view line, const LineRead
 // of any other shape or that ReadByTokens would fail, which ReadByTokens
 // then reads (and fails) as it would.
 bool ReadUsualShape(std::string_view text, const LineReading& reading, CheckoutRecord& record) {
-  const std::optional<UsualLine> usual = ScanUsualLine(text);
-  if (!usual) return false;
-  const std::string_view version = usual->Token(kVersionToken);
-  const std::string_view server = usual->Token(kServerToken);
+  UsualLine usual;
+  if (!ScanUsualLine(text, usual)) return false;
+  const std::string_view version = usual.Token(kVersionToken);
+  const std::string_view server = usual.Token(kServerToken);
   if (!StartsWithBracket(version) || !StartsWithBracket(server)) return false;
   const size_t slash = server.find('/');
   if (slash == kNone) return false;
   // Everything that can fail is read before any field is set.
   const std::optional<KnownStart> start =
-      ReadStartOnce({usual->Token(kDateToken), usual->Token(kTimeToken)}, reading);
+      ReadStartOnce({usual.Token(kDateToken), usual.Token(kTimeToken)}, reading);
   if (!start) return false;
   Field linger;
-  if (usual->linger() != kNone) {
+  if (usual.linger() != kNone) {
     PeriodText period_text;
     const std::optional<std::string_view> period =
-        LingerPeriod(text, usual->linger(), period_text);
+        LingerPeriod(text, usual.linger(), period_text);
     if (!period) return false;
-    const size_t n = usual->size();
-    if (const auto end = BorrowEnd(usual->Token(n - 2), usual->Token(n - 1), true, start->Start)) {
+    const size_t n = usual.size();
+    if (const auto end = BorrowEnd(usual.Token(n - 2), usual.Token(n - 1), true, start->Start)) {
       if (!*end) return false;
       linger = reading.store.Keep(reading.formats.ShortDate(**end));
     } else {
       linger = reading.store.Keep(*period);
     }
   }
-  record.UserName = usual->Token(0);
-  record.UserHost = usual->Token(1);
-  record.Display = usual->Token(2);
+  record.UserName = usual.Token(0);
+  record.UserHost = usual.Token(1);
+  record.Display = usual.Token(2);
   record.Version = version;
   record.ServerHost = server.substr(1, slash - 1);  // skips the "("
   record.ServerPort = server.substr(slash + 1);
-  record.Handle = RemovingAll(usual->Token(kHandleToken), "),", reading.store);
+  record.Handle = RemovingAll(usual.Token(kHandleToken), "),", reading.store);
   record.Linger = linger;
   const FeatureRecord& feature = reading.feature;
   CopyFeature(feature, record);
   record.StartTime = start->Text;
-  record.Plain = feature.Plain && !usual->markup() && start->Plain &&
+  record.Plain = feature.Plain && !usual.markup() && start->Plain &&
                  (linger.empty() || !HasMarkup(linger));
   return true;
 }

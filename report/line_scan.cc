@@ -107,8 +107,8 @@ ScannedLine ScanLine(std::string_view line, std::vector<std::string_view>& token
   return scanned;
 }
 
-std::optional<UsualLine> ScanUsualLine(std::string_view line) {
-  UsualLine usual;
+bool ScanUsualLine(std::string_view line, UsualLine& usual) {
+  usual = UsualLine();
   usual.text_ = line.data();
   ColonTexts colons;
 #if defined(__SSE2__)
@@ -132,19 +132,19 @@ std::optional<UsualLine> ScanUsualLine(std::string_view line) {
         usual.markup_ = usual.markup_ || marks(markup) != 0;
         for (unsigned at = marks(colons_here); at != 0; at &= at - 1) {
           NoteColon(line, from + static_cast<size_t>(__builtin_ctz(at)), colons);
-          if (colons.cleanup != kNone) return std::nullopt;
+          if (colons.cleanup != kNone) return false;
         }
       }
       for (unsigned at = marks(_mm_cmpeq_epi8(chars, blank)); at != 0; at &= at - 1) {
-        if (usual.blanks_found_ == usual.blanks_.size()) return std::nullopt;  // too many tokens
+        if (usual.blanks_found_ == usual.blanks_.size()) return false;  // too many tokens
         usual.blanks_[usual.blanks_found_++] = from + static_cast<size_t>(__builtin_ctz(at));
       }
       from += 16;
       if (from == trimmed.last) break;
     }
-    if (usual.size() < kUsualTokens) return std::nullopt;
+    if (usual.size() < kUsualTokens) return false;
     usual.linger_ = colons.linger;
-    return usual;
+    return true;
   }
 #endif
   // A short line: through ScanLine's list, as every line is without SSE2.
@@ -152,7 +152,7 @@ std::optional<UsualLine> ScanUsualLine(std::string_view line) {
   const ScannedLine scanned = ScanLine(line, tokens);
   if (tokens.size() < kUsualTokens || tokens.size() > kMostUsualTokens ||
       scanned.colons.cleanup != kNone) {
-    return std::nullopt;
+    return false;
   }
   const auto at = [&](const char* where) { return static_cast<size_t>(where - line.data()); };
   usual.first_ = at(tokens.front().data());
@@ -162,7 +162,7 @@ std::optional<UsualLine> ScanUsualLine(std::string_view line) {
   }
   usual.markup_ = scanned.markup;
   usual.linger_ = scanned.colons.linger;
-  return usual;
+  return true;
 }
 
 }  // namespace quorin

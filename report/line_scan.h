@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -57,7 +56,7 @@ class UsualLine {
   size_t linger() const { return linger_; }
 
  private:
-  friend std::optional<UsualLine> ScanUsualLine(std::string_view line);
+  friend bool ScanUsualLine(std::string_view line, UsualLine& usual);
 
   const char* text_ = nullptr;
   size_t first_ = 0;  // where the first token starts
@@ -68,11 +67,13 @@ class UsualLine {
   bool markup_ = false;
 };
 
-// The line cut as ScanLine would cut it when it has kUsualTokens to
-// kMostUsualTokens tokens and holds no "/:"; empty for any other line.
-// Nearly every checkout line has this shape: one look at each character
-// tells, and stops at one token too many.
-std::optional<UsualLine> ScanUsualLine(std::string_view line);
+// Cuts the line into `usual` as ScanLine would cut it, when it has
+// kUsualTokens to kMostUsualTokens tokens and holds no "/:"; false for any
+// other line, `usual` then being of no use. Nearly every checkout line has
+// this shape: one look at each character tells, and stops at one token too
+// many. The caller gives the room, since copying the blanks' places out
+// costs more than finding them.
+bool ScanUsualLine(std::string_view line, UsualLine& usual);
 
 }  // namespace quorin
 

@@ -42,6 +42,7 @@ TEST(ScanLine, AgreesWithTokensMarkupAndColonsFoundOneByOne) {
                                 "x",    "/",    "lingerx"};
   std::mt19937 random(11);
   std::vector<std::string_view> scanned_tokens, tokens;
+  UsualLine usual;  // one for every line, as a reader keeps it
   for (int round = 0; round < 20000; ++round) {
     std::string line;
     const size_t count = random() % 24;
@@ -55,18 +56,18 @@ TEST(ScanLine, AgreesWithTokensMarkupAndColonsFoundOneByOne) {
     ASSERT_EQ(scanned.colons.cleanup, colons.cleanup);
     ASSERT_EQ(scanned.colons.linger, colons.linger);
     // The usual line is the one of ten to sixteen tokens without a "/:".
-    const std::optional<UsualLine> usual = ScanUsualLine(line);
+    const bool scanned_usual = ScanUsualLine(line, usual);
     const bool usual_shape = tokens.size() >= kUsualTokens && tokens.size() <= kMostUsualTokens &&
                              colons.cleanup == std::string_view::npos;
-    ASSERT_EQ(usual.has_value(), usual_shape);
-    if (!usual) continue;
-    ASSERT_EQ(usual->size(), tokens.size());
+    ASSERT_EQ(scanned_usual, usual_shape);
+    if (!scanned_usual) continue;
+    ASSERT_EQ(usual.size(), tokens.size());
     for (size_t i = 0; i < tokens.size(); ++i) {
-      ASSERT_EQ(usual->Token(i).data(), tokens[i].data()) << i;
-      ASSERT_EQ(usual->Token(i).size(), tokens[i].size()) << i;
+      ASSERT_EQ(usual.Token(i).data(), tokens[i].data()) << i;
+      ASSERT_EQ(usual.Token(i).size(), tokens[i].size()) << i;
     }
-    ASSERT_EQ(usual->linger(), colons.linger);
-    ASSERT_EQ(usual->markup(), scanned.markup);
+    ASSERT_EQ(usual.linger(), colons.linger);
+    ASSERT_EQ(usual.markup(), scanned.markup);
   }
 }
 
