@@ -72,30 +72,39 @@ Status TimedStep(const StepFunction& step, Platform& platform, const BenchSite& 
   return status;
 }
 
-// `warm_up`: whether a first step runs untimed (the literal algorithms,
-// whose time grows with the square of the size, need none).
-void TimeReportStep(benchmark::State& state, const std::string& name, int checkouts, int features,
-                    const StepFunction& step, bool warm_up = true) {
-  std::unique_ptr<Platform> platform = CreatePlatform();
-  BenchSite site(*platform, name);
-  site.PutReport(Report(checkouts, features));
-  ReportState report;
-  // A site runs the step every cycle for as long as the program runs: the
-  // first step of a run, which finds every buffer still to be made, is
-  // taken once untimed, so that each repetition times the steps that follow
-  // it, as the I/O floor's are timed.
-  if (warm_up) {
-    double first_seconds = 0;
-    Status first = StepTime(step, *platform, site, report, first_seconds);
-    if (!first.ok()) return state.SkipWithError(first.message().c_str());
+// The report of a size put in a fresh site, and a check after the runs that
+// the step read all of it.
+class SizedSite {
+ public:
+  SizedSite(Platform& platform, const std::string& name, int checkouts, int features)
+      : site_(platform, name), checkouts_(checkouts), features_(features) {
+    site_.PutReport(Report(checkouts, features));
   }
+
+  const BenchSite& site() const { return site_; }
+
+  bool ReadWhole(const ReportState& report) const {
+    return report.tables.CheckoutCount == checkouts_ && report.tables.FeatureCount == features_;
+  }
+
+ private:
+  BenchSite site_;
+  int checkouts_;
+  int features_;
+};
+
+constexpr char kNotReadWhole[] = "the step did not read every checkout and feature of the report";
+
+// The literal algorithms' step, each iteration timed, from the first.
+void TimeLiteralStep(benchmark::State& state, const std::string& name, int size) {
+  std::unique_ptr<Platform> platform = CreatePlatform();
+  const SizedSite site(*platform, name, size, size);
+  ReportState report;
   for (auto _ : state) {
-    Status status = TimedStep(step, *platform, site, report, state);
+    Status status = TimedStep(LiteralProcessReport, *platform, site.site(), report, state);
     if (!status.ok()) return state.SkipWithError(status.message().c_str());
   }
-  if (report.tables.CheckoutCount != checkouts || report.tables.FeatureCount != features) {
-    state.SkipWithError("the step did not read every checkout and feature of the report");
-  }
+  if (!site.ReadWhole(report)) state.SkipWithError(kNotReadWhole);
 }
 
 // The bytes one real step writes: the four pages and the usage log.
@@ -124,26 +133,67 @@ WrittenBytes WrittenByOneStep(Platform& platform, const BenchSite& site) {
 
 // The I/O floor: the report read and the same bytes written the same way as
 // the step writes them (each page replaced whole, the log appended), with
-// nothing parsed or built.
-void TimeIoFloor(benchmark::State& state, const std::string& name, int checkouts, int features) {
-  std::unique_ptr<Platform> platform = CreatePlatform();
-  BenchSite site(*platform, name);
-  const std::string& report_text = Report(checkouts, features);
-  site.PutReport(report_text);
-  const WrittenBytes written = WrittenByOneStep(*platform, site);
-  size_t bytes = written.log.size();
-  for (const auto& page : written.pages) bytes += page.second.size();
-  for (auto _ : state) {
+// nothing parsed or built. In a site of its own, so that its files and the
+// step's are not the same.
+class IoFloor {
+ public:
+  IoFloor(Platform& platform, const std::string& name, int checkouts, int features)
+      : platform_(platform), site_(platform, name, checkouts, features),
+        written_(WrittenByOneStep(platform, site_.site())) {}
+
+  // One pass, in seconds.
+  double Pass() const {
+    const BenchSite& site = site_.site();
     site.RemoveLog();
     const Clock::time_point start = Clock::now();
-    std::optional<std::string> read = platform->ReadFile(site.config().ReportFile);
-    for (const auto& page : written.pages) platform->ReplaceFile(page.first, page.second);
-    platform->AppendFile(site.config().LogFile, written.log);
-    state.SetIterationTime(SecondsSince(start));
+    std::optional<std::string> read = platform_.ReadFile(site.config().ReportFile);
+    for (const auto& page : written_.pages) platform_.ReplaceFile(page.first, page.second);
+    platform_.AppendFile(site.config().LogFile, written_.log);
+    const double seconds = SecondsSince(start);
     benchmark::DoNotOptimize(read);
+    return seconds;
   }
-  state.counters["report_MB"] = report_text.size() / 1e6;
-  state.counters["written_MB"] = bytes / 1e6;
+
+  // The bytes each pass writes.
+  double Bytes() const {
+    size_t bytes = written_.log.size();
+    for (const auto& page : written_.pages) bytes += page.second.size();
+    return static_cast<double>(bytes);
+  }
+
+ private:
+  Platform& platform_;
+  SizedSite site_;
+  const WrittenBytes written_;
+};
+
+// The step and its I/O floor, timed in turns: each iteration times a step
+// right after an untimed one, and then a floor pass right after an untimed
+// one. Each side is thus timed as it runs back to back, its caches and the
+// file system in the state its own kind leaves them, while a host that
+// slows down for a few seconds slows both sides alike instead of whichever
+// was being timed. The iteration's time is the step's; the counter
+// floor_ms the floor's, on average over the same iterations.
+void TimeStepAndFloor(benchmark::State& state, const std::string& name, int checkouts,
+                      int features) {
+  std::unique_ptr<Platform> platform = CreatePlatform();
+  const SizedSite site(*platform, "step-" + name, checkouts, features);
+  const IoFloor floor(*platform, "floor-" + name, checkouts, features);
+  ReportState report;
+  double floor_seconds = 0;
+  for (auto _ : state) {
+    double untimed = 0;
+    Status status = StepTime(ProcessReport, *platform, site.site(), report, untimed);
+    if (status.ok()) status = TimedStep(ProcessReport, *platform, site.site(), report, state);
+    if (!status.ok()) return state.SkipWithError(status.message().c_str());
+    floor.Pass();
+    floor_seconds += floor.Pass();
+  }
+  if (!site.ReadWhole(report)) return state.SkipWithError(kNotReadWhole);
+  state.counters["floor_ms"] =
+      benchmark::Counter(floor_seconds * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["report_MB"] = Report(checkouts, features).size() / 1e6;
+  state.counters["written_MB"] = floor.Bytes() / 1e6;
 }
 
 // A 50 MB log read once, then 1,000 new lines: each iteration puts the log
@@ -251,14 +301,11 @@ benchmark::internal::Benchmark* Timed(benchmark::internal::Benchmark* b) {
 void RegisterSize(int size) {
   const std::string n = std::to_string(size);
   Timed(benchmark::RegisterBenchmark(("report_step/" + n).c_str(), [=](benchmark::State& s) {
-    TimeReportStep(s, "step-" + n, size, size, ProcessReport);
-  }))->MinTime(0.5);
-  Timed(benchmark::RegisterBenchmark(("io_floor/" + n).c_str(), [=](benchmark::State& s) {
-    TimeIoFloor(s, "floor-" + n, size, size);
+    TimeStepAndFloor(s, n, size, size);
   }))->MinTime(0.5);
   benchmark::internal::Benchmark* literal =
       Timed(benchmark::RegisterBenchmark(("literal/" + n).c_str(), [=](benchmark::State& s) {
-        TimeReportStep(s, "literal-" + n, size, size, LiteralProcessReport, false);
+        TimeLiteralStep(s, "literal-" + n, size);
       }));
   if (size >= kLargestSize) {
     literal->Iterations(1)->Repetitions(1);
@@ -272,12 +319,9 @@ void RegisterSize(int size) {
 void RegisterAll() {
   for (int size : kSizes) RegisterSize(size);
   Timed(benchmark::RegisterBenchmark("typical_site", [](benchmark::State& s) {
-    TimeReportStep(s, "typical", kTypicalCheckouts, kTypicalFeatures, ProcessReport);
+    TimeStepAndFloor(s, "typical", kTypicalCheckouts, kTypicalFeatures);
   }))->MinTime(0.5);
   Timed(benchmark::RegisterBenchmark("typical_metrics", TimeMetricsFile))->MinTime(0.5);
-  Timed(benchmark::RegisterBenchmark("typical_floor", [](benchmark::State& s) {
-    TimeIoFloor(s, "typical-floor", kTypicalCheckouts, kTypicalFeatures);
-  }))->MinTime(0.5);
   Timed(benchmark::RegisterBenchmark("vault_cycle", TimeVaultCycle))->MinTime(0.5);
 }
 

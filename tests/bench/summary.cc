@@ -41,15 +41,19 @@ bool Verdict(std::ostream& out, const std::string& target, const std::string& me
   return pass;
 }
 
+// The I/O floor timed in turns with the step, in milliseconds.
+double FloorMs(const SummaryReporter::Figure& step) { return step.counters.at("floor_ms"); }
+
 // The verdict on the step at `where` against its I/O floor: at most
 // `most` times the floor. A missing figure fails.
 bool FloorVerdict(std::ostream& out, const std::string& where, const SummaryReporter::Figure* step,
-                  const SummaryReporter::Figure* floor, double most) {
+                  double most) {
   const std::string target = "at " + where + " the step at most " + Times(most) + " the I/O floor";
-  if (!step || !floor) return Verdict(out, target, "no figure", false);
+  if (!step) return Verdict(out, target, "no figure", false);
+  const double floor = FloorMs(*step);
   return Verdict(out, target,
-                 Times(step->ms / floor->ms) + " (" + Ms(step->ms) + " / " + Ms(floor->ms) + ")",
-                 step->ms <= most * floor->ms);
+                 Times(step->ms / floor) + " (" + Ms(step->ms) + " / " + Ms(floor) + ")",
+                 step->ms <= most * floor);
 }
 
 }  // namespace
@@ -69,9 +73,11 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
     figure.ms = Milliseconds(run);
     figure.repetitions = run.repetitions;
     for (const auto& counter : run.counters) figure.counters[counter.first] = counter.second;
+    const auto floor = figure.counters.find("floor_ms");
     GetOutputStream() << "  " << Padded(name, 18) << "  " << Padded(Ms(figure.ms), 10)
                       << (single ? "  (1 run)"
                                  : "  (median of " + std::to_string(run.repetitions) + ")")
+                      << (floor == figure.counters.end() ? "" : "; I/O floor " + Ms(floor->second))
                       << std::endl;
   }
 }
@@ -84,7 +90,7 @@ const SummaryReporter::Figure* SummaryReporter::Find(const std::string& name) co
 void SummaryReporter::PrintTable(std::ostream& out) const {
   out << "\nThe report step, report file to the four pages and the usage log, against\n"
          "the I/O floor (the report read, the same page and log bytes written the\n"
-         "same way; both timed after one untimed first step of the run)\n"
+         "same way; the two timed in turns, each right after an untimed one)\n"
          "and the literal algorithms (exchange sort, copying concatenation,\n"
          "description search over the whole table text); features = checkouts:\n\n"
       << " checkouts   report  written |       step   I/O floor  step/floor |"
@@ -92,16 +98,15 @@ void SummaryReporter::PrintTable(std::ostream& out) const {
   for (int size : kSizes) {
     const std::string n = std::to_string(size);
     const Figure* step = Find("report_step/" + n);
-    const Figure* floor = Find("io_floor/" + n);
     const Figure* literal = Find("literal/" + n);
-    if (!step || !floor || !literal) {
+    if (!step || !literal) {
       out << Padded(n, 10) << "  (missing)\n";
       continue;
     }
-    out << Padded(n, 10) << Padded(Format("%.2f MB", floor->counters.at("report_MB")), 9)
-        << Padded(Format("%.2f MB", floor->counters.at("written_MB")), 9) << " |"
-        << Padded(Ms(step->ms), 11) << Padded(Ms(floor->ms), 12)
-        << Padded(Times(step->ms / floor->ms), 12) << " |" << Padded(Ms(literal->ms), 11)
+    out << Padded(n, 10) << Padded(Format("%.2f MB", step->counters.at("report_MB")), 9)
+        << Padded(Format("%.2f MB", step->counters.at("written_MB")), 9) << " |"
+        << Padded(Ms(step->ms), 11) << Padded(Ms(FloorMs(*step)), 12)
+        << Padded(Times(step->ms / FloorMs(*step)), 12) << " |" << Padded(Ms(literal->ms), 11)
         << Padded(Times(literal->ms / step->ms), 14)
         << (literal->repetitions == 1 ? "  (1 run)" : "") << "\n";
   }
@@ -110,23 +115,19 @@ void SummaryReporter::PrintTable(std::ostream& out) const {
 bool SummaryReporter::PrintTargets(std::ostream& out) const {
   const std::string top = std::to_string(kLargestSize);
   const Figure* step = Find("report_step/" + top);
-  const Figure* floor = Find("io_floor/" + top);
   const Figure* literal = Find("literal/" + top);
   const Figure* thousand = Find("report_step/1000");
   const Figure* typical = Find("typical_site");
-  const Figure* typical_floor = Find("typical_floor");
   const Figure* metrics = Find("typical_metrics");
   const Figure* vault = Find("vault_cycle");
-  if (!step || !floor || !literal || !thousand || !typical || !typical_floor || !metrics ||
-      !vault) {
+  if (!step || !literal || !thousand || !typical || !metrics || !vault) {
     out << "  FAIL a benchmark gave no figure\n";
     return false;
   }
   bool pass = true;
   out << "\nTargets:\n";
-  pass &= FloorVerdict(out, "10,000", Find("report_step/10000"), Find("io_floor/10000"),
-                       kMostTimesFloor);
-  pass &= FloorVerdict(out, "32,767", step, floor, kMostTimesFloor);
+  pass &= FloorVerdict(out, "10,000", Find("report_step/10000"), kMostTimesFloor);
+  pass &= FloorVerdict(out, "32,767", step, kMostTimesFloor);
   pass &=
       Verdict(out, "at 32,767 the step at least 100x faster than the literal algorithms",
               Times(literal->ms / step->ms) + " (" + Ms(literal->ms) + " / " + Ms(step->ms) + ")",
@@ -136,7 +137,7 @@ bool SummaryReporter::PrintTargets(std::ostream& out) const {
                       Ms(step->ms) + ")",
                   step->ms <= kMostGrowth * thousand->ms);
   pass &= FloorVerdict(out, "a typical site (200 features, 1,000 checkouts)", typical,
-                       typical_floor, kTypicalMostTimesFloor);
+                       kTypicalMostTimesFloor);
   const double metrics_ms = metrics->counters.at("metrics_ms");
   pass &= Verdict(out, "metrics file at a 1,000-checkout site under 2 ms a cycle",
                   Ms(metrics_ms) + " (" + Format("%.0f KB", metrics->counters.at("metrics_KB")) +
