@@ -239,7 +239,6 @@ TEST(FeatureTable, FindsEachOfManyCodesAndNoOther) {
   }
 }
 
-
 // The memo gives what the table gives, whatever moved between two reports:
 // a feature at another place, a code the table lacks, a code too long to
 // remember, another table made where the first one was.
