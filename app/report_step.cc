@@ -561,7 +561,13 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state) {
   BuildTables(platform, config, state, pages);
   status = WritePages(platform, config, pages);
   if (!status.ok() || config.History <= 0) return status;
-  return UpdateHistory(platform, config, state.tables, context.banner, state.history);
+  // A history file that cannot be read or written (a spreadsheet on the
+  // export) costs that file only: the step and its metrics are the report's.
+  Status history = UpdateHistory(platform, config, state.tables, context.banner, state.history);
+  if (!history.ok()) {
+    platform.LogProblem("history not written, kept for the next cycle: " + history.message());
+  }
+  return Status::Ok();
 }
 
 }  // namespace

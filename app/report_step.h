@@ -37,7 +37,9 @@ struct ReportState {
 // One report step: reads the status report into the usage tables and writes
 // the four pages and the usage log. The pages are written only at the very
 // end, so a step that fails leaves the previous pages in place. With
-// "History:" above 0 the usage history follows the pages. With a metrics
+// "History:" above 0 the usage history follows the pages; a history file
+// that cannot be read or written is reported (LogProblem) and does not fail
+// the step, whose status is that of the report and pages. With a metrics
 // file set, the step then writes it, completed or not; a step that
 // completed but cannot write the file fails.
 Status ProcessReport(Platform& platform, Config& config, ReportState& state);

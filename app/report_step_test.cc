@@ -218,12 +218,32 @@ TEST_F(ProcessReportTest, HistoryFollowsThePagesAndEveryPageLinksIt) {
   EXPECT_NE(File(expected[5]).find("2026-05-12,87224ACD_2020_0F,"), std::string::npos) << File(expected[5]);
 }
 
-TEST_F(ProcessReportTest, FailedHistoryWriteFailsTheStepButKeepsTheNewPages) {
+// A history file that cannot be written (a spreadsheet on the export)
+// costs that file only: the step, its metrics, the other history files
+// and the pages are the report's, one line says what was kept, and the
+// next step that can writes the file.
+TEST_F(ProcessReportTest, AHistoryFileNotWrittenCostsThatFileOnly) {
   config_.History = 7;
+  config_.MetricsFile = "C:\\Html\\quorin.prom";
   Report(std::string(kBanner) + "\r\n" + FeatureLine("87224ACD_2020_0F"));
-  platform_.fail_write = [](const std::string& path) { return Contains(path, "History"); };
-  EXPECT_FALSE(Run().ok());
+  platform_.fail_write = [](const std::string& path) { return Contains(path, ".csv"); };
+  ASSERT_TRUE(Run().ok());
   EXPECT_NE(Products().find("87224ACD"), std::string::npos);
+  const std::string metrics = File(config_.MetricsFile);
+  EXPECT_NE(metrics.find("quorin_report_success 1\n"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("quorin_feature_in_use{"), std::string::npos) << metrics;
+  EXPECT_NE(File("C:\\Html\\Quorin-History.htm").find("87224ACD_2020_0F"), std::string::npos);
+  EXPECT_NE(File("C:\\Html\\Quorin-History-2026-05.txt").find("87224ACD_2020_0F"),
+            std::string::npos);
+  ASSERT_EQ(platform_.problems.size(), 1u);
+  EXPECT_EQ(platform_.problems[0].rfind("history not written, kept for the next cycle: ", 0), 0u)
+      << platform_.problems[0];
+  EXPECT_NE(platform_.problems[0].find("Quorin-History.csv"), std::string::npos);
+  platform_.fail_write = nullptr;
+  ASSERT_TRUE(Run().ok());
+  EXPECT_NE(File("C:\\Html\\Quorin-History.csv").find("2026-05-12,87224ACD_2020_0F,"),
+            std::string::npos);
+  EXPECT_EQ(platform_.problems.size(), 1u);
 }
 
 TEST_F(ProcessReportTest, ReportWithoutBannerGivesPagesWithoutHead) {

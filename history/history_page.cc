@@ -92,7 +92,7 @@ int64_t Height(const DayFigures& figures) {
 struct FeatureRow {
   std::string_view code;
   std::string_view product;        // the newest day's
-  std::optional<int64_t> issued;   // the newest known
+  std::optional<int64_t> issued;   // the newest known, of the day's last step
   std::optional<int64_t> today;
   std::optional<int64_t> week;
   std::optional<int64_t> month;
@@ -110,7 +110,8 @@ void Raise(std::optional<int64_t>& peak, int64_t value) {
 void AddFigures(int64_t day, const DayFigures& figures, HistoryWindow window, FeatureRow& row) {
   const int64_t peak = figures.PeakInUse;
   row.product = figures.Product;
-  if (figures.Issued) row.issued = figures.Issued;
+  const std::optional<int64_t> issued = NewestIssued(figures);
+  if (issued) row.issued = issued;
   if (day == window.last) Raise(row.today, peak);
   if (day > window.last - 7) Raise(row.week, peak);
   if (day > window.last - 30) Raise(row.month, peak);

@@ -25,7 +25,8 @@ HistoryWindow WindowOf(int64_t today, int16_t days);
 // Appends the HISTORY page's body, which follows its head: a line stating
 // the window and the first and last day recorded in it, then the table, one
 // row per feature recorded in the window sorted by product (then feature
-// code): Feature, Product, Issued (the newest known), the peak in use today,
+// code): Feature, Product, Issued (the newest known: of a day's last step
+// that knew it, else of its peak), the peak in use today,
 // over 7 days, over 30 days and over the window, the days at full use,
 // the unused seats (Issued minus the window's peak, never below 0) and a
 // chart of the daily peak against Issued. A figure that cannot be known is

@@ -1,6 +1,5 @@
 #include "history/history_step.h"
 
-#include <set>
 #include <vector>
 
 #include "history/history_export.h"
@@ -16,79 +15,120 @@ namespace {
 constexpr char kPageName[] = "Quorin-History.htm";
 constexpr char kExportName[] = "Quorin-History.csv";
 
-// The first of each month from the month of `first` to that of `last`.
-std::vector<int64_t> MonthsBetween(int64_t first, int64_t last) {
+// The first day of the month after the one that begins on `month`.
+int64_t NextMonth(int64_t month) { return FirstOfMonth(month + 31); }
+
+// The months, by their first days, from that of the window's first day to
+// today's.
+struct MonthRange {
+  int64_t first = 0;
+  int64_t last = 0;
+  bool Holds(int64_t month) const { return month >= first && month <= last; }
+};
+
+// Forgets the texts and rows kept from the last step: days before today
+// changed.
+void ForgetKept(HistoryState& state) {
+  state.export_past = {};
+  state.month_past = {};
+  state.page_rows = HistoryPageRows();
+}
+
+// The months to read: those of the range, and those whose days were
+// recorded while their file could not be read; neither read before.
+std::vector<int64_t> MonthsToRead(MonthRange range, const HistoryState& state) {
   std::vector<int64_t> months;
-  for (int64_t month = FirstOfMonth(first); month <= last; month = FirstOfMonth(month + 31)) {
-    months.push_back(month);
+  for (int64_t month = range.first; month <= range.last; month = NextMonth(month)) {
+    if (!state.read_months.count(month)) months.push_back(month);
+  }
+  for (auto it = state.days.begin(); it != state.days.end();
+       it = state.days.lower_bound(NextMonth(FirstOfMonth(it->first)))) {
+    const int64_t month = FirstOfMonth(it->first);
+    if (!range.Holds(month) && !state.read_months.count(month)) months.push_back(month);
   }
   return months;
 }
 
-void ReadMonthFiles(Platform& platform, const Config& config, int64_t today,
-                    HistoryState& state) {
-  for (int64_t month : MonthsBetween(state.first_held, today)) {
-    std::optional<std::string> text = platform.ReadFile(config.HtmlPath + MonthFileName(month));
-    if (text) ReadMonthFile(*text, state.days);
+// Reads one month's file into the record; true when there was one to read. A
+// month without a file counts as read; one whose file is there but cannot
+// be read (held open without sharing, a directory in its place) does not,
+// and is named in `failed`.
+bool ReadMonth(Platform& platform, const std::string& path, int64_t month, HistoryState& state,
+               std::vector<std::string>& failed) {
+  std::optional<std::string> text = platform.ReadFile(path);
+  if (!text) {
+    if (platform.FileExists(path) || platform.DirectoryExists(path)) {
+      failed.push_back("cannot read " + path);
+    } else {
+      state.read_months.insert(month);
+    }
+    return false;
   }
+  DayRecords stored;
+  ReadMonthFile(*text, stored);
+  const auto recorded = state.days.lower_bound(month);
+  if (recorded != state.days.end() && recorded->first < NextMonth(month)) {
+    state.unsaved_months.insert(month);  // steps the file does not hold yet
+  }
+  MergeStored(stored, state.days);
+  state.read_months.insert(month);
+  return true;
 }
 
-// Derives each held day without a record from its usage log, and returns the
-// months that gained a day.
-std::set<int64_t> Backfill(Platform& platform, const Config& config, int64_t today,
-                           HistoryState& state) {
-  std::set<int64_t> months;
+// Reads the months to read. The texts and rows kept from the last step are
+// made again when a file added days.
+void ReadMonths(Platform& platform, const Config& config, MonthRange range, HistoryState& state,
+                std::vector<std::string>& failed) {
+  bool read_any = false;
+  for (int64_t month : MonthsToRead(range, state)) {
+    read_any |= ReadMonth(platform, config.HtmlPath + MonthFileName(month), month, state, failed);
+  }
+  if (read_any) ForgetKept(state);
+}
+
+// Derives each day of the read months up to today without a record from
+// its usage log; its month is then to be written.
+void Backfill(Platform& platform, const Config& config, MonthRange range, int64_t today,
+              HistoryState& state) {
   for (const std::string& name : platform.ListFiles(config.HtmlPath, "z_Log_")) {
     std::optional<int64_t> day = UsageLogDay(name);
-    if (!day || *day < state.first_held || *day > today || state.days.count(*day)) continue;
+    if (!day || *day < range.first || *day > today || state.days.count(*day) ||
+        !state.read_months.count(FirstOfMonth(*day))) {
+      continue;
+    }
     std::optional<std::string> log = platform.ReadFile(config.HtmlPath + name);
     if (!log) continue;
     DayRecord record = DayFromUsageLog(*log);
     if (record.empty()) continue;
     state.days.emplace(*day, std::move(record));
-    months.insert(FirstOfMonth(*day));
+    state.unsaved_months.insert(FirstOfMonth(*day));
   }
-  return months;
 }
 
-Status WriteMonthFiles(Platform& platform, const Config& config, const std::set<int64_t>& months,
-                       const HistoryState& state) {
-  for (int64_t month : months) {
-    Status status = platform.ReplaceFile(config.HtmlPath + MonthFileName(month),
-                                         MonthFileText(state.days, month));
-    if (!status.ok()) return status;
+// The months the window has left (a new day, a clock set back or forward)
+// are no longer held, once their files hold every day of them.
+void DropMonthsLeft(MonthRange range, HistoryState& state) {
+  for (auto it = state.read_months.begin(); it != state.read_months.end();) {
+    const int64_t month = *it;
+    if (range.Holds(month) || state.unsaved_months.count(month)) {
+      ++it;
+      continue;
+    }
+    state.days.erase(state.days.lower_bound(month), state.days.lower_bound(NextMonth(month)));
+    it = state.read_months.erase(it);
   }
-  return Status::Ok();
 }
 
-// Reads the record afresh for a window of `config.History` days up to today.
-Status Load(Platform& platform, const Config& config, int64_t today, HistoryState& state) {
-  state = HistoryState();
-  state.loaded_for = config.History;
-  state.first_held = FirstOfMonth(WindowOf(today, config.History).first);
-  ReadMonthFiles(platform, config, today, state);
-  std::set<int64_t> months = Backfill(platform, config, today, state);
-  months.erase(FirstOfMonth(today));  // the step writes it anyway
-  return WriteMonthFiles(platform, config, months, state);
-}
-
-// A new day: the days before the window's first month are no longer held,
-// and the kept lines are made again (a clock set back may have changed a
-// day they hold).
-void NewDay(int64_t today, int16_t window_days, HistoryState& state) {
-  state.first_held = FirstOfMonth(WindowOf(today, window_days).first);
-  state.days.erase(state.days.begin(), state.days.lower_bound(state.first_held));
-  state.export_past = {};
-  state.month_past = {};
-}
-
-// The file's text for the days `first` to today: `head`, the lines of the
-// days before today as `append` writes them, kept from step to step (made
-// again only when the days differ from the last step's), then today's
-// lines, which replace the last step's at the end of the same text.
+// The file's text for the days `first` to `end` (not included): `head`,
+// the lines of the days before today as `append` writes them, kept from
+// step to step (made again only when the days differ from the last
+// step's), then today's lines, which replace the last step's at the end of
+// the same text, then those of days after today (held when the clock was
+// set back), if any.
 template <typename Append>
-const std::string& TextUpToToday(const std::string& head, const DayRecords& days, int64_t first,
-                                 int64_t today, HistoryState::PastLines& kept, Append append) {
+const std::string& TextAroundToday(const std::string& head, const DayRecords& days, int64_t first,
+                                   int64_t today, int64_t end, HistoryState::PastLines& kept,
+                                   Append append) {
   if (kept.first != first || kept.last != today - 1) {
     kept = {first, today - 1, head, 0};
     for (auto it = days.lower_bound(first); it != days.end() && it->first < today; ++it) {
@@ -97,23 +137,41 @@ const std::string& TextUpToToday(const std::string& head, const DayRecords& days
     kept.past_size = kept.text.size();
   }
   kept.text.resize(kept.past_size);
-  auto found = days.find(today);
-  if (found != days.end()) append(today, found->second, kept.text);
+  for (auto it = days.lower_bound(today); it != days.end() && it->first < end; ++it) {
+    append(it->first, it->second, kept.text);
+  }
   return kept.text;
 }
 
-Status WriteRecordAndExport(Platform& platform, const Config& config, int64_t today,
-                            HistoryState& state) {
-  const DayRecords& days = state.days;
-  Status status = platform.ReplaceFile(
-      config.HtmlPath + MonthFileName(today),
-      TextUpToToday(MonthFileHeader(), days, FirstOfMonth(today), today, state.month_past,
-                    AppendMonthLines));
-  if (!status.ok()) return status;
+// Notes a failed write in `failed`.
+void Note(const Status& status, std::vector<std::string>& failed) {
+  if (!status.ok()) failed.push_back(status.message());
+}
+
+// Writes each month file that is behind the record and was read; today's
+// month from the kept lines, every day of it.
+void WriteMonthFiles(Platform& platform, const Config& config, int64_t today, HistoryState& state,
+                     std::vector<std::string>& failed) {
+  const int64_t this_month = FirstOfMonth(today);
+  const std::vector<int64_t> months(state.unsaved_months.begin(), state.unsaved_months.end());
+  for (int64_t month : months) {
+    if (!state.read_months.count(month)) continue;
+    const std::string text =
+        month == this_month
+            ? TextAroundToday(MonthFileHeader(), state.days, month, today, NextMonth(month),
+                              state.month_past, AppendMonthLines)
+            : MonthFileText(state.days, month);
+    Status status = platform.ReplaceFile(config.HtmlPath + MonthFileName(month), text);
+    Note(status, failed);
+    if (status.ok()) state.unsaved_months.erase(month);
+  }
+}
+
+Status WriteExport(Platform& platform, const Config& config, int64_t today, HistoryState& state) {
   return platform.ReplaceFile(
       config.HtmlPath + kExportName,
-      TextUpToToday(ExportHeader(), days, WindowOf(today, config.History).first, today,
-                    state.export_past, AppendExportLines));
+      TextAroundToday(ExportHeader(), state.days, WindowOf(today, config.History).first, today,
+                      today + 1, state.export_past, AppendExportLines));
 }
 
 Status WritePage(Platform& platform, const Config& config, std::string_view banner, int64_t today,
@@ -130,23 +188,49 @@ Status WritePage(Platform& platform, const Config& config, std::string_view bann
   return platform.ReplaceFile(config.HtmlPath + kPageName, page);
 }
 
+// Brings the record to the window of today: reads the months it enters,
+// at the first step (or with another number of days) fills days from the
+// usage logs, and lets go of the months it left.
+void FollowWindow(Platform& platform, const Config& config, int64_t today, HistoryState& state,
+                  std::vector<std::string>& failed) {
+  const MonthRange range{FirstOfMonth(WindowOf(today, config.History).first),
+                         FirstOfMonth(today)};
+  ReadMonths(platform, config, range, state, failed);
+  if (state.loaded_for != config.History) {
+    Backfill(platform, config, range, today, state);
+    ForgetKept(state);
+    state.loaded_for = config.History;
+  }
+  DropMonthsLeft(range, state);
+  if (today != state.today) {
+    // A clock set back may have changed a day the kept lines hold.
+    state.export_past = {};
+    state.month_past = {};
+  }
+  state.today = today;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+  return text;
+}
+
 }  // namespace
 
 Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
                      std::string_view banner, HistoryState& state) {
   const DateTime now = platform.Now();
   const int64_t today = DayOf(now);
-  Status status;
-  if (state.loaded_for != config.History || today < state.first_held) {
-    status = Load(platform, config, today, state);
-  } else if (today != state.today) {
-    NewDay(today, config.History, state);
-  }
-  state.today = today;
+  std::vector<std::string> failed;
+  FollowWindow(platform, config, today, state, failed);
   RecordStep(SumStep(tables), now, state.days);
-  if (status.ok()) status = WriteRecordAndExport(platform, config, today, state);
-  if (status.ok()) status = WritePage(platform, config, banner, today, state);
-  return status;
+  state.unsaved_months.insert(FirstOfMonth(today));
+  WriteMonthFiles(platform, config, today, state, failed);
+  Note(WriteExport(platform, config, today, state), failed);
+  Note(WritePage(platform, config, banner, today, state), failed);
+  if (failed.empty()) return Status::Ok();
+  return Status::Error(Joined(failed));
 }
 
 }  // namespace quorin

@@ -2,6 +2,7 @@
 #define QUORIN_HISTORY_HISTORY_STEP_H_
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -15,13 +16,21 @@
 namespace quorin {
 
 // The usage history kept from step to step: the days of the months that
-// the window touches, read from the month files at the first step and
-// updated in memory after that.
+// the window touches, each month read from its file before it is first
+// written, and updated in memory after that.
 struct HistoryState {
   DayRecords days;
-  int16_t loaded_for = 0;  // the "History:" days the record was read for; 0: not read
-  int64_t first_held = 0;  // the first day held: the first of the window's first month
+  int16_t loaded_for = 0;  // the "History:" days the usage logs were read for; 0: not yet
   int64_t today = 0;       // the day of the last step
+  // The months (their first days) whose file was read into `days`, or found
+  // missing. Only these are written, so that a file is never replaced by
+  // fewer days than it holds. A month whose file is there but cannot be
+  // read is tried again at every step; the steps recorded meanwhile are
+  // joined with the file's days once it is read.
+  std::set<int64_t> read_months;
+  // The months whose file is behind `days`, written at every step until a
+  // write succeeds. Such a month stays in memory when the window leaves it.
+  std::set<int64_t> unsaved_months;
   // The text of the export and of the month file: the lines of days before
   // today, which no longer change, are kept from step to step, so that a
   // step formats only today's lines. Each holds the days it covers and the
@@ -37,15 +46,20 @@ struct HistoryState {
   HistoryPageRows page_rows;  // the page's rows of the days before today
 };
 
-// The history's part of a report step, when "History:" is above 0: at the
-// first step (and whenever the number of days changes) reads the month
-// files of the window and derives the days that have none from the usage
-// logs in the HTML directory; then adds this step's features (`tables`) to
-// today's figures and writes today's month file, the export
-// Quorin-History.csv and the page Quorin-History.htm, each replaced whole.
-// The page's head is made from the report's `banner` line, as the other
-// pages' are; without a banner the page has none. Fails when a file cannot
-// be written; the record in memory keeps the step.
+// The history's part of a report step, when "History:" is above 0. Every
+// month that the window of `config.History` days enters is read from its
+// month file first; at the first step (and whenever the number of days
+// changes) the days of those months that have no record are derived from
+// the usage logs in the HTML directory. Then this step's features
+// (`tables`) are added to today's figures, and today's month file (with
+// every day of the month it holds, also days after today when the clock
+// went back), the export Quorin-History.csv and the page Quorin-History.htm
+// are each replaced whole, each on its own. The page's head is made from
+// the report's `banner` line, as the other pages' are; without a banner the
+// page has none. A file that cannot be read or written does not keep the
+// others from being written: the record in memory keeps the step, the file
+// is written at the next step that can, and the result names every file
+// that failed.
 Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
                      std::string_view banner, HistoryState& state);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "html/usage_log.h"
@@ -228,14 +229,129 @@ TEST_F(HistoryStepTest, FirstStepFillsTheWholeWindowFromTheLogs) {
   EXPECT_TRUE(platform_.FileExists("C:\\Html\\Quorin-History-2025-05.txt"));
 }
 
-// A failed write fails the step, and the next step writes everything again.
-TEST_F(HistoryStepTest, FailedWriteFailsTheStepAndTheNextStepCatchesUp) {
+// The month file, the export and the page are each written on their own:
+// one that cannot be written fails the step with its name, the other two
+// take the step, and the next step that can writes it.
+TEST_F(HistoryStepTest, EachFileIsWrittenOnItsOwnAndCaughtUpAtTheNextStep) {
+  for (const char* failing : {kMay, kExport, kPage}) {
+    SCOPED_TRACE(failing);
+    platform_.files.clear();
+    HistoryState state;
+    ASSERT_TRUE(RunStep(CraftedWeek()[0], state).ok());
+    platform_.fail_write = [&](const std::string& path) { return path == failing; };
+    const Status status = RunStep(CraftedWeek()[1], state);
+    EXPECT_FALSE(status.ok());
+    EXPECT_NE(status.message().find(failing), std::string::npos) << status.message();
+    for (const char* path : {kMay, kExport, kPage}) {
+      const bool has_the_6th = Contains(File(path), path == kPage ? "2026-05-06" : "2026-05-06");
+      EXPECT_EQ(has_the_6th, path != failing) << path;
+    }
+    platform_.fail_write = nullptr;
+    ASSERT_TRUE(RunStep(CraftedWeek()[2], state).ok());
+    EXPECT_NE(File(kExport).find("2026-05-06,ACD,AutoCAD,15,13,12:00:00,0\r\n"),
+              std::string::npos);
+    EXPECT_NE(File(kMay).find("2026-05-05\tACD\t1\t"), std::string::npos);
+    EXPECT_NE(File(kMay).find("2026-05-06\tACD\t13\t12:00:00\t15\t0\t"), std::string::npos);
+  }
+}
+
+// The day and feature of every line of every month file.
+std::set<std::string> StoredDays(const FakePlatform& platform) {
+  std::set<std::string> stored;
+  for (const auto& [path, text] : platform.files) {
+    if (!Contains(path, "Quorin-History-")) continue;
+    for (const std::string& line : SplitLines(text)) {
+      if (line.rfind("Date\t", 0) == 0) continue;
+      stored.insert(line.substr(0, line.find('\t', line.find('\t') + 1)));
+    }
+  }
+  return stored;
+}
+
+// The clock moved after the crafted week (a machine before time sync, then
+// corrected): every month the window enters is read before it is written,
+// so no month file ever holds fewer days than before, and the week shows
+// again once the clock is right.
+TEST_F(HistoryStepTest, ClockMovesNeverCostAStoredDay) {
+  struct Case {
+    const char* name;
+    bool restart;  // the program starts afresh at the first move
+    std::vector<DateTime> clock;
+  };
+  const Served acd = {"ACD", "AutoCAD", "10", "2"};
+  const Case kCases[] = {
+      {"back across a month", false, {{2026, 4, 28, 9, 0, 0}, {2026, 5, 12, 11, 0, 0}}},
+      {"back across a month, restarted", true, {{2026, 4, 28, 9, 0, 0}, {2026, 5, 12, 11, 0, 0}}},
+      {"back within a month", false, {{2026, 5, 7, 9, 0, 0}, {2026, 5, 12, 11, 0, 0}}},
+      {"forward by a year and back", false, {{2027, 5, 12, 9, 0, 0}, {2026, 5, 12, 11, 0, 0}}},
+      {"a year behind at start, then set right", true,
+       {{2025, 5, 12, 9, 0, 0}, {2025, 5, 13, 9, 0, 0}, {2026, 5, 12, 11, 0, 0}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform_.files.clear();
+    HistoryState state;
+    for (const Step& step : CraftedWeek()) ASSERT_TRUE(RunStep(step, state).ok());
+    if (c.restart) state = HistoryState();
+    for (const DateTime& when : c.clock) {
+      SCOPED_TRACE(FormatIsoDate(when));
+      const std::set<std::string> before = StoredDays(platform_);
+      platform_.now = when;
+      ASSERT_TRUE(UpdateHistory(platform_, config_, Tables({acd}), kBanner, state).ok());
+      const std::set<std::string> after = StoredDays(platform_);
+      for (const std::string& day : before) EXPECT_EQ(after.count(day), 1u) << day;
+      EXPECT_EQ(after.count(FormatIsoDate(when) + "\tACD"), 1u);
+    }
+    EXPECT_NE(File(kExport).find("2026-05-06,ACD,AutoCAD,15,13,12:00:00,0\r\n"
+                                 "2026-05-06,INV"),
+              std::string::npos)
+        << File(kExport);
+    EXPECT_NE(File(kPage).find("Recorded: 2026-05-06 to 2026-05-12."), std::string::npos);
+  }
+}
+
+// A month file that is there but cannot be read (held open without
+// sharing) is not written over; the steps meanwhile are kept, and joined
+// with the file's days once it can be read: the higher peak wins.
+TEST_F(HistoryStepTest, AMonthFileThatCannotBeReadIsJoinedOnceItCan) {
+  RunWeek(false);
+  const std::string stored = File(kMay);
+  platform_.files.erase(kMay);
+  platform_.directories.insert(kMay);  // neither readable nor writable
+  HistoryState restarted;
+  const Status status =
+      RunStep({12, 13, 0, {{"ACD", "AutoCAD", "12", "9"}, {"ACD", "AutoCAD", "5", "0"}}}, restarted);
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("cannot read C:\\Html\\Quorin-History-2026-05.txt"),
+            std::string::npos)
+      << status.message();
+  platform_.directories.erase(kMay);
+  platform_.files[kMay] = stored;
+  ASSERT_TRUE(
+      RunStep({12, 14, 0, {{"ACD", "AutoCAD", "12", "1"}, {"ACD", "AutoCAD", "5", "0"}}}, restarted)
+          .ok());
+  const std::string joined = File(kMay);
+  EXPECT_EQ(joined.substr(0, joined.find("2026-05-12")),
+            stored.substr(0, stored.find("2026-05-12")));
+  EXPECT_NE(joined.find("2026-05-12\tACD\t9\t13:00:00\t17\t0\tAutoCAD\r\n"
+                        "2026-05-12\tINV\t0\t08:30:00\t4\t0\t"),
+            std::string::npos)
+      << joined;
+}
+
+// The page's Issued is the newest one the window saw, not the one at the
+// day's peak, and the unused seats are counted from it.
+TEST_F(HistoryStepTest, PageIssuedIsTheLatestIssuedOfTheWindow) {
   HistoryState state;
-  platform_.fail_write = [](const std::string& path) { return Contains(path, ".csv"); };
-  EXPECT_FALSE(RunStep(CraftedWeek()[1], state).ok());
-  platform_.fail_write = nullptr;
-  ASSERT_TRUE(RunStep(CraftedWeek()[2], state).ok());
-  EXPECT_NE(File(kExport).find("2026-05-06,ACD,AutoCAD,15,13,12:00:00,0\r\n"), std::string::npos);
+  ASSERT_TRUE(RunStep({12, 9, 0, {{"ACD", "AutoCAD", "10", "8"}}}, state).ok());
+  ASSERT_TRUE(RunStep({12, 10, 0, {{"ACD", "AutoCAD", "20", "3"}}}, state).ok());
+  ASSERT_TRUE(RunStep({12, 11, 0, {{"ACD", "AutoCAD", "uncounted", "3"}}}, state).ok());
+  const std::vector<std::vector<std::string>> expected = {
+      {"ACD", "AutoCAD", "20", "8", "8", "8", "8", "0", "12"}};
+  EXPECT_EQ(PageRows(), expected);
+  // The record keeps the Issued of the peak's moment.
+  EXPECT_NE(File(kExport).find("2026-05-12,ACD,AutoCAD,10,8,09:00:00,0\r\n"), std::string::npos)
+      << File(kExport);
 }
 
 // Without a banner the other pages have no head; neither has this one.

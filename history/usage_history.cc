@@ -46,8 +46,21 @@ void AddStep(const StepFigures& step, int32_t seconds, bool fresh, DayFigures& d
     day.Issued = step.Issued;
   }
   day.Product = step.Product;
+  if (step.Issued) day.LastIssued = step.Issued;
   if (!day.FullUseSteps) day.FullUseSteps = 0;
   if (IsFullUse(step)) ++*day.FullUseSteps;
+}
+
+// One feature's stored figures joined with those of the steps recorded
+// while its file could not be read.
+void MergeFigures(const DayFigures& stored, DayFigures& live) {
+  if (stored.PeakInUse >= live.PeakInUse) {
+    live.PeakInUse = stored.PeakInUse;
+    live.PeakTime = stored.PeakTime;
+    live.Issued = stored.Issued;
+  }
+  if (stored.FullUseSteps) live.FullUseSteps = *stored.FullUseSteps + live.FullUseSteps.value_or(0);
+  if (live.Product.empty()) live.Product = stored.Product;
 }
 
 }  // namespace
@@ -80,6 +93,20 @@ void RecordStep(const StepRecord& step, const DateTime& now, DayRecords& days) {
     auto [found, added] = day.try_emplace(code);
     AddStep(figures, seconds, added, found->second);
   }
+}
+
+void MergeStored(const DayRecords& stored, DayRecords& days) {
+  for (const auto& [day, record] : stored) {
+    DayRecord& live = days[day];
+    for (const auto& [code, figures] : record) {
+      auto [found, added] = live.try_emplace(code, figures);
+      if (!added) MergeFigures(figures, found->second);
+    }
+  }
+}
+
+std::optional<int64_t> NewestIssued(const DayFigures& figures) {
+  return figures.LastIssued ? figures.LastIssued : figures.Issued;
 }
 
 std::optional<int64_t> ReadIsoDay(std::string_view text) {

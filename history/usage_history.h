@@ -19,6 +19,10 @@ struct DayFigures {
   int32_t PeakTime = -1;                 // seconds after midnight it was first reached; -1 unknown
   std::optional<int64_t> Issued;         // licences issued at that moment
   std::optional<int64_t> FullUseSteps;   // steps in which every licence was taken
+  // The Issued of the day's last step that knew it: licences added or
+  // removed after the peak show here. Kept in memory only; empty for a day
+  // read from a file, whose newest known Issued is the one of its peak.
+  std::optional<int64_t> LastIssued;
 };
 
 // A day's figures by feature code, sorted by bytes.
@@ -48,8 +52,20 @@ StepRecord SumStep(const UsageTables& tables);
 // a step in which In Use reached a known, non-zero Issued counts as a full
 // use step. A day that had no live step yet (a day read from the usage log)
 // starts its full use count with this step, and takes its Issued from the
-// first step that holds its peak.
+// first step that holds its peak. A known Issued becomes the day's
+// LastIssued.
 void RecordStep(const StepRecord& step, const DateTime& now, DayRecords& days);
+
+// Joins the figures a month file holds (`stored`) with those recorded in
+// `days` while the file could not be read. A day and feature known to one
+// side only is taken as it is; known to both, the higher peak wins, the
+// stored one when they are equal (it was reached first), with its time and
+// Issued; the full use steps of both are added, and the product and
+// LastIssued of the steps recorded in memory are kept.
+void MergeStored(const DayRecords& stored, DayRecords& days);
+
+// The newest Issued a day knows: that of its last step, else that of its peak.
+std::optional<int64_t> NewestIssued(const DayFigures& figures);
 
 // The count a report figure spells: digits alone, blanks around them
 // allowed. Empty for anything else ("uncounted", "", "12x").

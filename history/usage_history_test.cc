@@ -128,5 +128,56 @@ TEST(RecordStep, ADayReadFromTheLogStartsCountingFullUseWithItsFirstStep) {
   EXPECT_EQ(FormatSeconds(figures.PeakTime), "08:00:00");
 }
 
+// A file read late joins the steps recorded meanwhile: the higher peak
+// wins with its time and Issued, the stored one when equal (it came
+// first); full use steps add up; a side's lone day or feature is taken.
+TEST(MergeStored, HigherPeakWinsAndFullUseStepsAddUp) {
+  struct Case {
+    const char* name;
+    int64_t stored_peak;
+    int64_t live_peak;
+    int64_t peak;
+    int32_t time;
+  };
+  const Case kCases[] = {{"stored higher", 9, 4, 9, 100},
+                         {"live higher", 4, 9, 9, 200},
+                         {"equal", 6, 6, 6, 100}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    DayRecords stored, days;
+    stored[5]["ACD"] = {"AutoCAD old", c.stored_peak, 100, 10, 2, {}};
+    stored[5]["INV"] = {"Inventor", 1, 50, 4, {}, {}};
+    stored[4]["ACD"] = {"AutoCAD", 3, 60, 10, 0, {}};
+    days[5]["ACD"] = {"AutoCAD", c.live_peak, 200, 12, 1, 12};
+    MergeStored(stored, days);
+    const DayFigures& acd = days[5]["ACD"];
+    EXPECT_EQ(acd.PeakInUse, c.peak);
+    EXPECT_EQ(acd.PeakTime, c.time);
+    EXPECT_EQ(acd.Issued, c.time == 100 ? 10 : 12);
+    EXPECT_EQ(acd.FullUseSteps, 3);
+    EXPECT_EQ(acd.Product, "AutoCAD");
+    EXPECT_EQ(acd.LastIssued, 12);
+    EXPECT_EQ(days[5]["INV"].PeakInUse, 1);
+    EXPECT_FALSE(days[5]["INV"].FullUseSteps.has_value());
+    EXPECT_EQ(days[4]["ACD"].PeakInUse, 3);
+  }
+}
+
+// The newest Issued a day knows is its last step's, else its peak's.
+TEST(RecordStep, LastIssuedFollowsEveryStepThatCountsIt) {
+  DayRecords days;
+  const DateTime morning{2026, 5, 12, 9, 0, 0}, noon{2026, 5, 12, 12, 0, 0},
+      evening{2026, 5, 12, 18, 0, 0};
+  RecordStep(SumStep(Tables({Feature("ACD", "AutoCAD", "10", "8")})), morning, days);
+  RecordStep(SumStep(Tables({Feature("ACD", "AutoCAD", "20", "3")})), noon, days);
+  RecordStep(SumStep(Tables({Feature("ACD", "AutoCAD", "uncounted", "3")})), evening, days);
+  const DayFigures& acd = days.begin()->second["ACD"];
+  EXPECT_EQ(acd.Issued, 10);
+  EXPECT_EQ(NewestIssued(acd), 20);
+  DayFigures read_from_file;
+  read_from_file.Issued = 7;
+  EXPECT_EQ(NewestIssued(read_from_file), 7);
+}
+
 }  // namespace
 }  // namespace quorin
