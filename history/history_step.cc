@@ -156,12 +156,13 @@ void WriteMonthFiles(Platform& platform, const Config& config, int64_t today, Hi
   const std::vector<int64_t> months(state.unsaved_months.begin(), state.unsaved_months.end());
   for (int64_t month : months) {
     if (!state.read_months.count(month)) continue;
-    const std::string text =
+    const std::string path = config.HtmlPath + MonthFileName(month);
+    Status status =
         month == this_month
-            ? TextAroundToday(MonthFileHeader(), state.days, month, today, NextMonth(month),
-                              state.month_past, AppendMonthLines)
-            : MonthFileText(state.days, month);
-    Status status = platform.ReplaceFile(config.HtmlPath + MonthFileName(month), text);
+            ? platform.ReplaceFile(path, TextAroundToday(MonthFileHeader(), state.days, month,
+                                                         today, NextMonth(month),
+                                                         state.month_past, AppendMonthLines))
+            : platform.ReplaceFile(path, MonthFileText(state.days, month));
     Note(status, failed);
     if (status.ok()) state.unsaved_months.erase(month);
   }

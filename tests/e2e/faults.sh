@@ -425,6 +425,48 @@ case_a_log_not_writable_for_a_cycle_loses_no_snapshot_and_doubles_none() {
     <(cut -f2- "$log")
 }
 
+# A history file another program holds (a spreadsheet on the export; on
+# Linux a directory in its place) costs that file only: the pages, the
+# HISTORY page, the month file and the metrics are written as usual, the
+# metrics saying success with every feature sample, and the export is
+# written once it can be.
+case_a_history_file_held_costs_that_file_only() {
+  setup_with_reports history_held
+  local csv="$html/Quorin-History.csv" prom="$html/quorin.prom" month mark="$sandbox/mark"
+  write_ini "$interval" "History: 30" "Metrics: $(native_path "$prom")"
+  start_quorin
+  check "the first cycle wrote the export" wait_for "[ -s '$csv' ]" $((2 * cycle_wait))
+  month=$(compgen -G "$html/Quorin-History-*.txt" | head -n 1)
+  check "the first cycle wrote the month file" test -n "$month"
+  if [ "$mode" = wine ]; then
+    hold_locked "$csv" $((6000 * slow))
+  else
+    rm -f "$csv"
+    mkdir "$csv"
+  fi
+  touch "$mark"
+  standin report=B.txt
+  check "the pages are written all the same" \
+    wait_for "grep -q bruno '$html/Quorin-Users.htm'" "$cycle_wait"
+  check "two cycles began" cycles_begin 2
+  [ "$mode" = wine ] && check "the export was held all along" holding
+  check "still running" alive
+  check "every page whole" pages_whole
+  check "the HISTORY page was written" test "$html/Quorin-History.htm" -nt "$mark"
+  check "the month file was written" test "$month" -nt "$mark"
+  check "the metrics say the step succeeded" grep -q '^quorin_report_success 1' "$prom"
+  check "the metrics hold the feature samples" grep -q '^quorin_feature_in_use{' "$prom"
+  if [ "$mode" = linux ]; then
+    check "the unwritten export was named" has_message "history not written, kept for the next cycle: .*Quorin-History.csv"
+    rmdir "$csv"
+  else
+    wait_for "! holding" $((10 * slow))
+  fi
+  check "released: the export is written" \
+    wait_for "[ -f '$csv' ] && [ '$csv' -nt '$mark' ] && grep -q '^$(date +%Y-%m-%d),' '$csv'" \
+    "$cycle_wait"
+}
+
 # Mounts a small file system on the HTML directory; false when it cannot.
 mount_small_html() {
   if ! mount -t tmpfs -o size=1m tmpfs "$html" 2>/dev/null; then
@@ -588,6 +630,7 @@ cases=(
   case_html_directory_deleted_while_running_is_made_again
   case_quorin_ini_broken_while_running_is_retried_until_put_back
   case_a_log_not_writable_for_a_cycle_loses_no_snapshot_and_doubles_none
+  case_a_history_file_held_costs_that_file_only
   case_a_full_disk_keeps_the_pages_and_leaves_no_temporary_file
   case_a_log_append_cut_short_by_a_full_disk_leaves_no_broken_line
   case_stop_before_the_query_ends_it_before_the_utility_starts
