@@ -449,7 +449,10 @@ case_a_history_file_held_costs_that_file_only() {
   check "the pages are written all the same" \
     wait_for "grep -q bruno '$html/Quorin-Users.htm'" "$cycle_wait"
   check "two cycles began" cycles_begin 2
-  [ "$mode" = wine ] && check "the export was held all along" holding
+  if [ "$mode" = wine ]; then
+    check "the export was held all along" holding
+    check "the held export was not written meanwhile" test ! "$csv" -nt "$mark"
+  fi
   check "still running" alive
   check "every page whole" pages_whole
   check "the HISTORY page was written" test "$html/Quorin-History.htm" -nt "$mark"
@@ -464,6 +467,41 @@ case_a_history_file_held_costs_that_file_only() {
   fi
   check "released: the export is written" \
     wait_for "[ -f '$csv' ] && [ '$csv' -nt '$mark' ] && grep -q '^$(date +%Y-%m-%d),' '$csv'" \
+    "$cycle_wait"
+}
+
+# A month file that cannot be read when Quorin starts (held open without
+# sharing; on Linux unreadable to the user Quorin runs as) is not written
+# over from the empty record: once it can be read, its days are joined with
+# the reports of the meantime.
+case_a_history_month_file_unreadable_at_start_keeps_its_days() {
+  setup_with_reports history_month
+  local today month mark="$sandbox/mark"
+  today=$(date +%Y-%m-%d)
+  month="$html/Quorin-History-${today%-*}.txt"
+  write_ini "$interval" "History: 30"
+  printf 'Date\tFeature\tPeak In Use\tPeak Time\tIssued\tFull Use Steps\tProduct\r\n%s\tOLDFEATURE\t3\t00:00:01\t5\t0\tOld product\r\n' \
+    "$today" > "$month"
+  touch "$mark"
+  if [ "$mode" = wine ]; then
+    hold_locked "$month" $((8000 * slow))
+  else
+    as_unprivileged history_month
+    chmod 000 "$month"
+  fi
+  start_quorin ${as_user[@]+"${as_user[@]}"}
+  check "the HISTORY page is written" wait_for "[ -s '$html/Quorin-History.htm' ]" $((2 * cycle_wait))
+  check "two cycles began" cycles_begin 2
+  [ "$mode" = wine ] && check "the month file was held all along" holding
+  check "the unreadable month file was not written over" grep -q OLDFEATURE "$month"
+  if [ "$mode" = linux ]; then
+    check "the unread month file was named" has_message "history not written, kept for the next cycle: cannot read .*Quorin-History-"
+    chmod 644 "$month"
+  else
+    wait_for "! holding" $((12 * slow))
+  fi
+  check "readable again: its day joined with the reports since" \
+    wait_for "[ '$month' -nt '$mark' ] && grep -q OLDFEATURE '$month' && [ \$(grep -c '^$today' '$month') -gt 1 ]" \
     "$cycle_wait"
 }
 
@@ -631,6 +669,7 @@ cases=(
   case_quorin_ini_broken_while_running_is_retried_until_put_back
   case_a_log_not_writable_for_a_cycle_loses_no_snapshot_and_doubles_none
   case_a_history_file_held_costs_that_file_only
+  case_a_history_month_file_unreadable_at_start_keeps_its_days
   case_a_full_disk_keeps_the_pages_and_leaves_no_temporary_file
   case_a_log_append_cut_short_by_a_full_disk_leaves_no_broken_line
   case_stop_before_the_query_ends_it_before_the_utility_starts
