@@ -625,9 +625,9 @@ TEST_F(RealPlatform, GetEnvReadsTheEnvironment) {
 
 #ifdef _WIN32
 // Names are read in the process's ANSI code page. The run that sets
-// QUORIN_TEST_CODE_PAGE (tests/e2e/code_page.sh) starts the test under a
-// locale whose code page it names; without it the code page is whatever the
-// system's is, and only the contract cases above hold.
+// QUORIN_TEST_CODE_PAGE (the test platform_code_page_1251, under Wine with
+// a Cyrillic locale) names the code page it set up; without it the code
+// page is whatever the system's is, and only the contract cases above hold.
 TEST_F(RealPlatform, ReportTextIsReadInTheAnsiCodePage) {
   const std::string code_page = platform().GetEnv("QUORIN_TEST_CODE_PAGE");
   if (code_page.empty()) GTEST_SKIP() << "QUORIN_TEST_CODE_PAGE not set";

@@ -269,6 +269,20 @@ case_a_server_list_never_becomes_a_command() {
   check "the report landed all the same" cmp -s "$prog/lmutil-report.txt" "$html/Quorin.txt"
 }
 
+# Under Wine with a Cyrillic locale the process's code page is 1251: a user
+# name the utility wrote in it reaches the metrics file as the same letters
+# in UTF-8 ("Иван", not the Windows-1252 reading "Èâàí").
+case_metrics_names_are_read_in_the_system_code_page() {
+  setup code_page
+  sed 's/ carla LT-CARLA / \xC8\xE2\xE0\xED LT-CARLA /' "$src/tools/demo/lmstat-report.txt" \
+    > "$prog/lmutil-report.txt"
+  write_ini 0 "Metrics: quorin.prom"
+  LC_ALL=ru_RU.UTF-8 run_quorin
+  check "exit code 0 (was $rc)" test "$rc" = 0
+  check "the name is in UTF-8 as code page 1251 reads it" \
+    grep -q 'user="Иван",host="LT-CARLA"' "$prog/quorin.prom"
+}
+
 cases=()
 for c in case_one_cycle_then_ends case_history_page_and_export case_no_history_without_the_key \
          case_state_column_and_metrics_file \
@@ -279,6 +293,9 @@ for c in case_one_cycle_then_ends case_history_page_and_export case_no_history_w
          case_a_server_list_never_becomes_a_command; do
   cases+=("$c")
 done
+if [ "$mode" = wine ]; then
+  cases+=(case_metrics_names_are_read_in_the_system_code_page)
+fi
 if [ "$mode" = linux ]; then
   cases+=(case_vault_holders_from_a_mounted_share
           case_after_an_upgrade_stop_and_the_single_instance_rule_still_hold
