@@ -26,7 +26,7 @@ std::string SecondsText(int32_t ms) {
 int Program::Run() {
   if (std::optional<int> exit_code = StartUp()) return *exit_code;
   platform_.RunMessageLoop();
-  return 0;
+  return exit_code_;
 }
 
 std::optional<int> Program::StartUp() {
@@ -59,7 +59,9 @@ Status Program::StartCycle(bool make_html_directory) {
   Status status = ReadConfig(platform_, config_);
   if (status.ok() && make_html_directory) status = EnsureDirectory(platform_, config_.HtmlPath);
   if (status.ok()) status = WriteQueryBatch(platform_, config_);
-  if (status.ok()) ArmQueryTimer(1000);
+  if (!status.ok()) return status;
+  metrics_file_ = config_.MetricsFile;
+  ArmQueryTimer(1000);
   return status;
 }
 
@@ -87,6 +89,7 @@ void Program::OnReportTimer() {
   }
   if (QueryRunning()) {
     EndOverdueQuery();
+    SkipReportStep();
   } else {
     RunReportStep();
   }
@@ -106,6 +109,7 @@ void Program::OnRestartTimer() {
   platform_.LogProblem("restart failed: " + status.message() +
                        "; the last good configuration is kept, next try in " +
                        SecondsText(config_.IntervalMs) + " s");
+  SkipReportStep();
   ArmRestartOrEnd();
 }
 
@@ -122,7 +126,14 @@ void Program::EndOverdueQuery() {
 
 void Program::RunReportStep() {
   Status status = ProcessReport(platform_, config_, report_);
-  if (!status.ok()) platform_.LogProblem("report failed: " + status.message());
+  step_failed_ = !status.ok();
+  if (!status.ok()) platform_.LogProblem(status.message());
+}
+
+void Program::SkipReportStep() {
+  step_failed_ = true;
+  Status status = WriteSkippedStepMetrics(platform_, metrics_file_, report_);
+  if (!status.ok()) platform_.LogProblem("metrics file not written: " + status.message());
 }
 
 void Program::WarnAboutOpenHtmlDirectory() {
@@ -136,6 +147,8 @@ void Program::ArmRestartOrEnd() {
   if (config_.IntervalMs > 0) {
     ArmRestartTimer(config_.IntervalMs);
   } else {
+    // A one-cycle run tells a script whether its one cycle completed.
+    exit_code_ = step_failed_ ? 1 : 0;
     platform_.CloseHiddenWindow();
   }
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "config/config.h"
 #include "platform/platform.h"
@@ -25,13 +26,18 @@ namespace quorin {
 // timer re-arms itself every second and reads the report once the query has
 // ended. A query still running TimeoutMs after it started is ended, process
 // tree and all, and that cycle's report step is skipped, so the pages keep
-// the last complete report. With an Interval of 0 or less the report timer
-// ends the program instead of arming the restart.
+// the last complete report; the metrics file then says that no report
+// completed, as after a cycle that could not start. With an Interval of 0
+// or less the report timer ends the program instead of arming the restart,
+// and the program's exit code says whether that one cycle completed.
 class Program {
  public:
   explicit Program(Platform& platform) : platform_(platform) {}
 
-  // Starts the program and runs it until it is closed. Returns the exit code.
+  // Starts the program and runs it until it is closed. Returns the exit code:
+  // 0, or 1 when the start failed or a one-cycle run (Interval 0) ended
+  // without a completed report step (query ended at its timeout, report
+  // skipped or failed). A run ended by STOP returns 0.
   int Run();
 
   // The start routine. Returns the exit code when the process is to end now
@@ -65,6 +71,9 @@ class Program {
   void EndOverdueQuery();
   // Runs the report step, saying why when it fails.
   void RunReportStep();
+  // Marks the cycle's report step as not run and writes the metrics file of
+  // a step that did not complete.
+  void SkipReportStep();
   // Warns when others may write into the HTML directory, where the batch
   // file that the program runs is written.
   void WarnAboutOpenHtmlDirectory();
@@ -77,6 +86,11 @@ class Program {
   uint32_t timer_id_ = 0;
   std::optional<uint64_t> query_;  // the last query started, until it ends
   int64_t query_started_ms_ = 0;   // MonotonicMs when it started
+  bool step_failed_ = false;       // the last cycle's report step did not complete
+  // The metrics file of the last cycle that started: a configuration that
+  // cannot be read names none, and the file must still say the step failed.
+  std::string metrics_file_;
+  int exit_code_ = 0;              // of a run that ended itself
 };
 
 }  // namespace quorin

@@ -313,6 +313,77 @@ TEST_F(ProgramTest, AFailedReportOrRestartSaysWhyInOneLine) {
             "report failed: cannot read the status report C:\\Web\\Quorin.txt");
 }
 
+// The fake platform with queries that end at once, or never.
+class QueryPlatform : public FakePlatform {
+ public:
+  explicit QueryPlatform(bool hangs) : hangs_(hangs) {}
+  bool IsRunning(uint64_t token) override { return hangs_ && FakePlatform::IsRunning(token); }
+
+ private:
+  bool hangs_;
+};
+
+// A one-cycle run (Interval 0) tells a script how its cycle ended.
+TEST_F(ProgramTest, AOneCycleRunExitsNonZeroWhenItsCycleDidNotComplete) {
+  struct Case {
+    const char* what;
+    const char* report;  // nullptr: none
+    bool hangs;
+    int exit_code;
+    const char* said;
+  } cases[] = {
+      {"a report read", "License server status: 27000@licsrv1\r\n", false, 0, nullptr},
+      {"the query timed out", "License server status: 27000@licsrv1\r\n", true, 1,
+       "report skipped: lmutil.exe still running after 30 s, ended"},
+      {"nothing readable", "", false, 1,
+       "report skipped: nothing readable in C:\\Web\\Quorin.txt; is lmutil.exe in C:\\Quorin?"},
+      {"no report", nullptr, false, 1,
+       "report failed: cannot read the status report C:\\Web\\Quorin.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QueryPlatform platform(c.hangs);
+    platform.MakeDirectories("C:\\Web");
+    for (const char* name : kSupport) platform.files[std::string("C:\\Quorin\\") + name] = name;
+    platform.files[kIni] = "Delay: 2\r\nInterval: 0\r\nTimeout: 30\r\nHtmlPath: C:\\Web\r\n";
+    if (c.report) platform.files["C:\\Web\\Quorin.txt"] = c.report;
+    Program program(platform);
+    EXPECT_EQ(program.Run(), c.exit_code);
+    EXPECT_TRUE(platform.window_closed);
+    EXPECT_EQ(platform.problems,
+              c.said ? std::vector<std::string>{c.said} : std::vector<std::string>{});
+  }
+}
+
+// A query ended at its timeout and a cycle that cannot start leave no
+// metrics file saying success with the figures of an older report.
+TEST_F(ProgramTest, ASkippedStepOrAFailedRestartRewritesTheMetricsAsFailed) {
+  platform_.files[kIni] += "Timeout: 10\r\nMetrics: C:\\Web\\quorin.prom\r\n";
+  const std::string ini = platform_.files[kIni];
+  ASSERT_FALSE(program_.StartUp().has_value());
+  Fire();
+  QueryEnds();
+  Fire();  // a report read
+  const auto metrics = [this] { return platform_.files["C:\\Web\\quorin.prom"]; };
+  EXPECT_NE(metrics().find("\nquorin_report_success 1\n"), std::string::npos) << metrics();
+  EXPECT_NE(metrics().find("quorin_server_up"), std::string::npos) << metrics();
+  const int64_t last_success = program_.report_state().metrics.last_success;
+  Fire();
+  Fire();  // the next query hangs
+  while (platform_.ended_trees.empty()) Fire();
+  EXPECT_EQ(metrics(), MetricsText(false, last_success, ""));
+  platform_.files["C:\\Web\\quorin.prom"] = "stale";
+  platform_.files.erase(kIni);
+  Fire();  // the restart cannot read the configuration
+  EXPECT_EQ(metrics(), MetricsText(false, last_success, ""));
+  platform_.files[kIni] = ini;
+  Fire();
+  Fire();
+  QueryEnds();
+  Fire();
+  EXPECT_NE(metrics().find("\nquorin_report_success 1\n"), std::string::npos) << metrics();
+}
+
 TEST_F(ProgramTest, AStartWarnsWhenOthersMayWriteTheHtmlDirectory) {
   platform_.open_to_others.insert("C:\\Web\\");
   ASSERT_FALSE(program_.StartUp().has_value());

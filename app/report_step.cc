@@ -18,6 +18,7 @@
 #include "report/checkout_line.h"
 #include "report/feature_lines.h"
 #include "report/feature_table.h"
+#include "report/listed_servers.h"
 #include "report/server_lines.h"
 #include "report/server_state.h"
 #include "text/calendar.h"
@@ -114,6 +115,9 @@ struct ReadContext {
   CheckoutHandoff& handoff;
   bool history_button = false;  // the heads link the HISTORY page
   std::string banner;           // the banner line read last
+  // True once a line went to a parser: a report with none (an empty file,
+  // the shell's "not found", an error of the utility's start) is no report.
+  bool readable = false;
 };
 
 // The banner line starts every page with its head.
@@ -147,13 +151,20 @@ Status ReadCheckoutLine(std::string_view line, ReadContext& context) {
 // The banner and the server lines; all of them hold "License".
 Status RouteLicenseLine(std::string_view line, ReadContext& context) {
   UsageTables& tables = context.tables;
-  if (Contains(line, "Flexible License")) AddPageHeads(line, context);
+  if (Contains(line, "Flexible License")) {
+    AddPageHeads(line, context);
+    context.readable = true;
+  }
   if (Contains(line, "License server status:") && NamesAServer(line)) {
+    context.readable = true;
     Status status = ParseServerStatusLine(line, tables);
     if (!status.ok()) return status;
   }
   // A licence-file line it cannot read leaves its server as it was.
-  if (Contains(line, "License file(s) on")) ParseLicenseFileLine(line, tables);
+  if (Contains(line, "License file(s) on")) {
+    context.readable = true;
+    ParseLicenseFileLine(line, tables);
+  }
   return Status::Ok();
 }
 
@@ -181,13 +192,20 @@ Status RouteLine(std::string_view line, ReadContext& context) {
     if (!status.ok()) return status;
   }
   if ((held & kUsersOfText) && !(held & kErrorText)) {
+    context.readable = true;
     Status status = ParseFeatureUsageLine(line, context.features, tables);
     if (!status.ok()) return status;
   }
-  if (held & kReservationText) ParseReservationLine(line, tables);
-  if (held & kStartText) return ReadCheckoutLine(line, context);
+  if (held & kReservationText) {
+    context.readable = true;
+    ParseReservationLine(line, tables);
+  }
+  if (held & kStartText) {
+    context.readable = true;
+    return ReadCheckoutLine(line, context);
+  }
   // The checkout lines, nearly all of a report, never hold a state line.
-  ParseStateLine(line, tables);
+  if (ParseStateLine(line, tables)) context.readable = true;
   return Status::Ok();
 }
 
@@ -548,8 +566,31 @@ Status WritePages(Platform& platform, const Config& config, PageTexts& pages) {
   return Status::Ok();
 }
 
-// Everything but the metrics file.
-Status RunReportStep(Platform& platform, Config& config, ReportState& state) {
+// The separator of the server list as the utility reads it on this system.
+char ServerListSeparator(Platform& platform) { return platform.Separator() == '\\' ? ';' : ':'; }
+
+// Why a report with no line to read was skipped, with the likeliest cause.
+std::string NothingReadable(Platform& platform, const Config& config) {
+  return "nothing readable in " + config.ReportFile + "; is " + platform.UtilityName() + " in " +
+         platform.ProgramDirectory() + "?";
+}
+
+// Finds the listed servers that the report does not show and says so once.
+void NoteUnreportedServers(Platform& platform, const Config& config, UsageTables& tables) {
+  FindUnreportedServers(config.ServerList, ServerListSeparator(platform), tables);
+  if (tables.Unreported.empty()) return;
+  std::string names;
+  for (const ServerRecord& server : tables.Unreported) {
+    if (!names.empty()) names += ", ";
+    names += std::string(server.Port) + "@" + std::string(server.HostName);
+  }
+  platform.LogProblem("server not in the report, shown as down: " + names + " (" +
+                      std::string(tables.Unreported[0].StatusError) + ")");
+}
+
+// Everything but the metrics file. `skipped` is set when the report held
+// nothing to read.
+Status RunReportStep(Platform& platform, Config& config, ReportState& state, bool& skipped) {
   Status status = Prepare(platform, config, state);
   if (!status.ok()) return status;
   if (config.Sound > 0) platform.Beep();
@@ -560,9 +601,14 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state) {
   ReadContext context{platform,          formats,      BuiltInFeatureTable(),
                       platform.Now(),    state.tables, pages,
                       state.log.LogText, state.checkout_lines, handoff,
-                      config.History > 0, std::string()};
+                      config.History > 0, std::string(), false};
   status = ReadReport(config, context);
   if (!status.ok()) return status;
+  if (!context.readable) {
+    skipped = true;
+    return Status::Error(NothingReadable(platform, config));
+  }
+  NoteUnreportedServers(platform, config, state.tables);
   BuildTables(platform, config, state, pages);
   status = WritePages(platform, config, pages);
   if (!status.ok() || config.History <= 0) return status;
@@ -573,10 +619,21 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state) {
 
 Status ProcessReport(Platform& platform, Config& config, ReportState& state) {
   state.metrics.figures.clear();
-  Status status = RunReportStep(platform, config, state);
+  bool skipped = false;
+  Status status = RunReportStep(platform, config, state, skipped);
+  if (!status.ok()) {
+    status = Status::Error((skipped ? "report skipped: " : "report failed: ") + status.message());
+  }
   if (config.MetricsFile.empty()) return status;
   Status written = WriteMetricsFile(platform, config.MetricsFile, status.ok(), state.metrics);
-  return status.ok() ? written : status;
+  if (!status.ok() || written.ok()) return status;
+  return Status::Error("report failed: " + written.message());
+}
+
+Status WriteSkippedStepMetrics(Platform& platform, const std::string& path, ReportState& state) {
+  if (path.empty()) return Status::Ok();
+  state.metrics.figures.clear();
+  return WriteMetricsFile(platform, path, /*completed=*/false, state.metrics);
 }
 
 }  // namespace quorin

@@ -36,11 +36,24 @@ struct ReportState {
 
 // One report step: reads the status report into the usage tables and writes
 // the four pages and the usage log. The pages are written only at the very
-// end, so a step that fails leaves the previous pages in place. With
-// "History:" above 0 the usage history follows the pages. With a metrics
-// file set, the step then writes it, completed or not; a step that
-// completed but cannot write the file fails.
+// end, so a step that fails leaves the previous pages in place. A report in
+// which no line is one the step reads (an empty file, the shell's message
+// that the utility was not found) is skipped the same way: pages, log and
+// history stay as they were. The servers of the server list that the report
+// does not show are found (tables.Unreported) and named in one problem line.
+// With "History:" above 0 the usage history follows the pages. With a
+// metrics file set, the step then writes it, completed or not; a step that
+// completed but cannot write the file fails. A failure's message is the
+// whole line to report: "report skipped: nothing readable in ..." or
+// "report failed: ...".
 Status ProcessReport(Platform& platform, Config& config, ReportState& state);
+
+// Writes the metrics file `path`, unless it is empty, for a cycle whose
+// report step did not run (a query ended at its timeout, a cycle that could
+// not start): quorin_report_success 0, the time of the last completed step,
+// and no figure, since none is of the current state. Fails when it cannot
+// be written; the old file then stays.
+Status WriteSkippedStepMetrics(Platform& platform, const std::string& path, ReportState& state);
 
 }  // namespace quorin
 

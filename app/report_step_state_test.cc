@@ -118,6 +118,41 @@ TEST(ServerStateColumn, ADownServerOfTheFixtureShowsItsReason) {
             std::vector<std::string>{"Cannot read data from license server system. (-16,287)"});
 }
 
+// The one server asked is down and the report holds only the error: the
+// listed server gets a row with the error as its State, a down sample and
+// a problem line. Without the State column the pages stay as they were.
+TEST(ServerStateColumn, AListedServerTheReportDoesNotShowGetsARowAndIsDown) {
+  const std::filesystem::path sample =
+      SourceRoot() / "../shared/samples/lmstat/phpLicenseWatcher_phpLicenseWatcher_issue187_error_status.txt";
+  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample at " << sample;
+  const std::string error =
+      "Error getting status: Cannot read data from license server system. (-16,287)";
+  Site plain;
+  ASSERT_TRUE(plain.Run(ReadBytes(sample)).ok());
+  for (int server_state : {0, 1}) {
+    SCOPED_TRACE(server_state);
+    Site site;
+    site.config.ServerState = server_state;
+    site.config.ServerList = "27000@licsrv1";
+    site.config.MetricsFile = kMetricsFile;
+    ASSERT_TRUE(site.Run(ReadBytes(sample)).ok());
+    const std::string page = site.File(site.config.ServersPage);
+    if (server_state > 0) {
+      EXPECT_EQ(StateCells(page), std::vector<std::string>{error});
+      EXPECT_NE(page.find("<td>LICSRV1</td>    <td>27000</td>"), std::string::npos) << page;
+    } else {
+      EXPECT_EQ(page, plain.File(plain.config.ServersPage));
+    }
+    const std::string metrics = site.File(kMetricsFile);
+    EXPECT_NE(metrics.find("\nquorin_server_up{server=\"LICSRV1\",port=\"27000\"} 0\n"),
+              std::string::npos)
+        << metrics;
+    EXPECT_EQ(site.platform.problems,
+              std::vector<std::string>{"server not in the report, shown as down: 27000@LICSRV1 (" +
+                                       error + ")"});
+  }
+}
+
 // Metrics golden: tests/fixtures/metrics/<report>.txt through the report
 // step, its metrics file compared byte for byte with
 // tests/golden/metrics/<report>.prom. QUORIN_UPDATE_GOLDEN=1 rewrites it.
@@ -177,6 +212,34 @@ TEST(MetricsFileStep, AFailedStepSaysSoKeepsTheLastSuccessAndShowsNoStaleFigures
             std::string::npos);
   EXPECT_EQ(failed.find("quorin_checkouts"), std::string::npos);
   EXPECT_EQ(site.File(site.config.ServersPage), pages);
+}
+
+// An empty report (the utility missing or failing) is no report: the file
+// says so, keeps the last good time and repeats none of its figures.
+TEST(MetricsFileStep, AReportWithNothingToReadWritesAFailedStep) {
+  Site site;
+  site.config.MetricsFile = kMetricsFile;
+  ASSERT_TRUE(site.Run(ReadBytes(SourceRoot() / "tests/fixtures/metrics/small_site.txt")).ok());
+  const std::string pages = site.File(site.config.UsersPage);
+  site.platform.Advance(120000);
+  EXPECT_FALSE(site.Run("").ok());
+  EXPECT_EQ(site.File(kMetricsFile),
+            MetricsText(/*completed=*/false, /*last_success=*/1778581800, ""));
+  EXPECT_EQ(site.File(site.config.UsersPage), pages);
+}
+
+// After a step that failed or was skipped, nothing says success until a
+// report is read again.
+TEST(MetricsFileStep, ASkippedStepWritesNoFigures) {
+  Site site;
+  site.config.MetricsFile = kMetricsFile;
+  ASSERT_TRUE(site.Run(ReadBytes(SourceRoot() / "tests/fixtures/metrics/small_site.txt")).ok());
+  site.platform.Advance(120000);
+  ASSERT_TRUE(WriteSkippedStepMetrics(site.platform, kMetricsFile, site.state).ok());
+  EXPECT_EQ(site.File(kMetricsFile), MetricsText(false, 1778581800, ""));
+  site.platform.files.erase(kMetricsFile);
+  ASSERT_TRUE(WriteSkippedStepMetrics(site.platform, "", site.state).ok());
+  EXPECT_EQ(site.File(kMetricsFile), "<no file>");
 }
 
 TEST(MetricsFileStep, AMetricsFileThatCannotBeWrittenFailsTheStepAfterThePages) {

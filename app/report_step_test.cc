@@ -226,11 +226,44 @@ TEST_F(ProcessReportTest, FailedHistoryWriteFailsTheStepButKeepsTheNewPages) {
   EXPECT_NE(Products().find("87224ACD"), std::string::npos);
 }
 
+// An excerpt of a report, as some published samples are.
 TEST_F(ProcessReportTest, ReportWithoutBannerGivesPagesWithoutHead) {
-  Report("lmutil - Copyright (c) 1989-2019 Flexera. All Rights Reserved.\r\n");
+  Report("lmutil - Copyright (c) 1989-2019 Flexera. All Rights Reserved.\r\n"
+         "License server status: 27000@adsk01\r\n");
   ASSERT_TRUE(Run().ok());
-  EXPECT_EQ(Servers(), ServersTable(UsageTables()) + kEnd);
+  EXPECT_EQ(Servers(), ServersTable(state_.tables) + kEnd);
   EXPECT_EQ(Users(), UsersTableHead() + TableClose() + kEnd);
+}
+
+// What a missing or failing utility leaves: no line the step reads. The
+// pages, the log and the history stay as the last report left them.
+TEST_F(ProcessReportTest, AReportWithNothingToReadIsSkippedLeavingEverything) {
+  const char* const kNothingToRead[] = {
+      "",
+      "\r\n\r\n",
+      "/bin/sh: 1: C:\\Quorin\\lmutil.exe: not found\n",
+      "'\"C:\\Quorin\\lmutil.exe\"' is not recognized as an internal or external command,\r\n"
+      "operable program or batch file.\r\n",
+      "lmutil - Copyright (c) 1989-2019 Flexera. All Rights Reserved.\r\n",
+      "Segmentation fault: core dumped\r\n\x01\x02\xff\r\n",
+  };
+  config_.History = 7;
+  platform_.program_directory = "C:\\Quorin";
+  Report(std::string(kBanner) + "\r\n" + FeatureLine("87224ACD_2020_0F") +
+         CheckoutLine("ann", 301));
+  ASSERT_TRUE(Run().ok());
+  std::map<std::string, std::string> before = platform_.files;
+  for (const char* report : kNothingToRead) {
+    SCOPED_TRACE(report);
+    Report(report);
+    before[config_.ReportFile] = report;
+    platform_.Advance(60000);
+    const Status status = Run();
+    EXPECT_EQ(status.message(),
+              "report skipped: nothing readable in C:\\Html\\Quorin.txt; is lmutil.exe in "
+              "C:\\Quorin?");
+    EXPECT_EQ(platform_.files, before);
+  }
 }
 
 // CR LF, a lone CR and a lone LF each end a line; each banner line adds a
@@ -321,7 +354,7 @@ TEST_F(ProcessReportTest, ASupportFileThatCannotBeCopiedIsSkippedAndThePagesWrit
 }
 
 TEST_F(ProcessReportTest, BeepsOnceOnlyWhenSoundIsOn) {
-  Report("");
+  Report(std::string(kBanner) + "\r\n");
   for (int16_t sound : {1, 5, 0, -1}) {
     SCOPED_TRACE(sound);
     config_.Sound = sound;

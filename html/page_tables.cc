@@ -188,6 +188,11 @@ void AppendServersTable(const UsageTables& tables, std::string& page, bool show_
   for (size_t i = 1; i < tables.Servers.size(); ++i) {
     AppendServerRow(tables.Servers[i], show_state, page);
   }
+  // The State column says why a listed server is missing; without it the
+  // table lists the report's servers only.
+  if (show_state) {
+    for (const ServerRecord& server : tables.Unreported) AppendServerRow(server, true, page);
+  }
   page += TableClose();
 }
 

@@ -14,7 +14,8 @@ namespace quorin {
 // return a text give the same bytes on their own.
 
 // The Servers table on one line, ending in CR LF. With `show_state` it has
-// a fourth column, State, with each server's ServerStateText.
+// a fourth column, State, with each server's ServerStateText, and a row
+// for each listed server the report does not show (tables.Unreported).
 void AppendServersTable(const UsageTables& tables, std::string& page, bool show_state = false);
 std::string ServersTable(const UsageTables& tables, bool show_state = false);
 

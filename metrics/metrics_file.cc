@@ -23,20 +23,24 @@ bool MemberUp(const ServerRecord& server, const ServerMember& member, bool lone)
   return false;
 }
 
+void AddServer(const ServerRecord& server, GaugeFamily& hosts, GaugeFamily& vendors) {
+  const std::vector<ServerMember> members = ServerMembers(server);
+  for (const ServerMember& member : members) {
+    hosts.Add({{"server", member.Host}, {"port", member.Port}},
+              MemberUp(server, member, members.size() == 1));
+  }
+  for (const VendorState& vendor : server.VendorStates) {
+    vendors.Add({{"server", server.HostName}, {"vendor", vendor.Vendor}}, SaysUp(vendor.State));
+  }
+}
+
+// A listed server the report does not show has no state line, so each of
+// its hosts is down.
 void AppendServers(const UsageTables& tables, const ToUtf8& to_utf8, std::string& out) {
   GaugeFamily hosts(Repeats::kHighest, to_utf8);
   GaugeFamily vendors(Repeats::kHighest, to_utf8);
-  for (size_t i = 1; i < tables.Servers.size(); ++i) {
-    const ServerRecord& server = tables.Servers[i];
-    const std::vector<ServerMember> members = ServerMembers(server);
-    for (const ServerMember& member : members) {
-      hosts.Add({{"server", member.Host}, {"port", member.Port}},
-                MemberUp(server, member, members.size() == 1));
-    }
-    for (const VendorState& vendor : server.VendorStates) {
-      vendors.Add({{"server", server.HostName}, {"vendor", vendor.Vendor}}, SaysUp(vendor.State));
-    }
-  }
+  for (size_t i = 1; i < tables.Servers.size(); ++i) AddServer(tables.Servers[i], hosts, vendors);
+  for (const ServerRecord& server : tables.Unreported) AddServer(server, hosts, vendors);
   hosts.AppendTo("quorin_server_up", "1 when the licence server host says it is UP, else 0.", out);
   vendors.AppendTo("quorin_vendor_daemon_up", "1 when the vendor daemon says it is UP, else 0.",
                    out);

@@ -26,7 +26,8 @@ struct MetricsState {
 
 // Appends the families of the report's figures to `figures`:
 // quorin_server_up{server,port} for every host of every server (1 when its
-// own state line says UP); quorin_vendor_daemon_up{server,vendor};
+// own state line says UP), the listed servers the report does not show
+// (tables.Unreported) included, as 0; quorin_vendor_daemon_up{server,vendor};
 // quorin_feature_issued, quorin_feature_in_use and quorin_feature_reserved
 // {server,feature,product} (a count only where the report gives a number,
 // so an uncounted feature has no issued sample); and

@@ -10,6 +10,7 @@ void ResetUsageTables(UsageTables& tables) {
   tables.Servers.assign(1, ServerRecord());
   tables.Features.assign(1, FeatureRecord());
   tables.Checkouts.assign(1, CheckoutRecord());
+  tables.Unreported.clear();
   tables.Texts.Clear();
   tables.SecondTexts.Clear();
 }

@@ -126,6 +126,9 @@ struct UsageTables {
   std::vector<ServerRecord> Servers{1};
   std::vector<FeatureRecord> Features{1};
   std::vector<CheckoutRecord> Checkouts{1};
+  // The servers of the server list that the report does not show (see
+  // FindUnreportedServers); not part of the report's own records.
+  std::vector<ServerRecord> Unreported;
   int16_t ServerCount = 0;
   int16_t FeatureCount = 0;
   int16_t CheckoutCount = 0;

@@ -306,6 +306,101 @@ case_with_interval_zero_the_one_cycle_waits_for_a_slow_utility() {
   [ "$mode" = linux ] && check "a normal cycle says nothing" test ! -s "$prog/messages.txt"
 }
 
+# The metrics file's value of family $1 ("" when it has no sample).
+metric() { sed -n "s/^$1 //p" "$html/quorin.prom" 2>/dev/null; }
+
+# A failed step's metrics file: success 0, the time of a good report read
+# at $1 or later kept, and no figure of that report.
+metrics_say_failed_since() {
+  local last
+  last=$(metric quorin_last_report_timestamp_seconds)
+  [ "$(metric quorin_report_success)" = 0 ] && [ "${last:-0}" -ge "$1" ] &&
+    ! grep -q '^quorin_checkouts{' "$html/quorin.prom"
+}
+
+# A missing utility, or one that prints nothing, leaves a report with no
+# line to read: the pages, the log and the metrics' last good time stay,
+# and the metrics say the step failed.
+case_a_report_with_nothing_to_read_keeps_the_pages_and_says_so() {
+  setup_with_reports nothing_readable
+  write_ini "$interval" "Metrics: $(native_path "$html/quorin.prom")"
+  start_quorin
+  first_cycle_done
+  check "the good report's metrics say success" wait_for "[ \"\$(metric quorin_report_success)\" = 1 ]" "$cycle_wait"
+  local good_time log
+  good_time=$(metric quorin_last_report_timestamp_seconds)
+  log=$(compgen -G "$html/z_Log_*.log" | head -n 1)
+  cp "$log" "$sandbox/log.before"
+  local fault
+  for fault in missing silent; do
+    if [ "$fault" = missing ]; then
+      mv "$prog/$utility" "$sandbox/$utility.away"
+    else
+      standin report=empty.txt
+    fi
+    check "$fault: two cycles began" cycles_begin 2
+    check "$fault: the pages of the last report were kept" pages_are A
+    check "$fault: every page whole" pages_whole
+    check "$fault: the log was not touched" cmp -s "$sandbox/log.before" "$log"
+    check "$fault: the metrics say the step failed" metrics_say_failed_since "$good_time"
+    if [ "$mode" = linux ]; then
+      check "$fault: the skipped step said why" has_message "report skipped: nothing readable in $html/Quorin.txt; is lmutil in $prog?"
+    fi
+    if [ "$fault" = missing ]; then mv "$sandbox/$utility.away" "$prog/$utility"; fi
+  done
+  standin report=B.txt
+  check "back: the pages are right" wait_for "pages_are B" "$cycle_wait"
+  check "back: the metrics say success" wait_for "[ \"\$(metric quorin_report_success)\" = 1 ]" "$cycle_wait"
+  check "still running" alive
+}
+
+# A query ended at its timeout and a cycle that cannot start rewrite the
+# metrics file as a failed step too.
+case_a_timed_out_query_or_a_failed_restart_rewrites_the_metrics_as_failed() {
+  setup_with_reports metrics_skipped
+  local timeout=$((2 * slow))
+  write_ini "$interval" "Timeout: $timeout" "Metrics: $(native_path "$html/quorin.prom")"
+  cp "$prog/Quorin.ini" "$prog/Quorin.ini.good"
+  start_quorin
+  first_cycle_done
+  check "the good report's metrics say success" wait_for "[ \"\$(metric quorin_report_success)\" = 1 ]" "$cycle_wait"
+  local good_time
+  good_time=$(metric quorin_last_report_timestamp_seconds)
+  standin report=B.txt delay_ms=600000
+  check "timed out: the metrics say the step failed" \
+    wait_for "metrics_say_failed_since $good_time" $((cycle_wait + timeout))
+  check "timed out: the pages were kept" pages_are A
+  standin report=A.txt
+  check "back: the metrics say success" wait_for "[ \"\$(metric quorin_report_success)\" = 1 ]" $((cycle_wait + timeout))
+  good_time=$(metric quorin_last_report_timestamp_seconds)
+  rm "$prog/Quorin.ini"
+  check "no Quorin.ini: the metrics say the step failed" \
+    wait_for "metrics_say_failed_since $good_time" "$cycle_wait"
+  if [ "$mode" = linux ]; then check "the failed restart said why" has_message "restart failed: "; fi
+  put_ini_back
+  check "put back: the metrics say success" wait_for "[ \"\$(metric quorin_report_success)\" = 1 ]" "$cycle_wait"
+  check "still running" alive
+}
+
+# A one-cycle run (Interval 0) exits non-zero when its cycle did not
+# complete, and says why on Linux.
+case_a_one_cycle_run_that_did_not_complete_exits_non_zero() {
+  setup_with_reports one_cycle_fails 0
+  mv "$prog/$utility" "$sandbox/$utility.away"
+  run_quorin
+  check "no utility: exit code not 0 (was $rc)" test "$rc" != 0
+  [ "$mode" = linux ] && check "no utility: said why" has_message "report skipped: nothing readable"
+  mv "$sandbox/$utility.away" "$prog/$utility"
+  write_ini 0 "Timeout: $slow"
+  standin report=A.txt delay_ms=600000
+  run_quorin
+  check "timed out: exit code not 0 (was $rc)" test "$rc" != 0
+  [ "$mode" = linux ] && check "timed out: said why" has_message "report skipped: lmutil still running after $slow s, ended"
+  standin report=A.txt
+  run_quorin
+  check "a good report: exit code 0 (was $rc)" test "$rc" = 0
+}
+
 # A support file gone from the program directory costs the pages that file,
 # not their data; the other files are still restored.
 case_a_missing_support_file_is_skipped_and_the_pages_written() {
@@ -592,6 +687,9 @@ cases=(
   case_a_utility_slower_than_delay_is_waited_for_and_its_half_report_unread
   case_a_hung_utility_is_ended_at_the_timeout_and_the_next_cycle_queries_afresh
   case_with_interval_zero_the_one_cycle_waits_for_a_slow_utility
+  case_a_report_with_nothing_to_read_keeps_the_pages_and_says_so
+  case_a_timed_out_query_or_a_failed_restart_rewrites_the_metrics_as_failed
+  case_a_one_cycle_run_that_did_not_complete_exits_non_zero
   case_a_missing_support_file_is_skipped_and_the_pages_written
   case_html_directory_deleted_while_running_is_made_again
   case_quorin_ini_broken_while_running_is_retried_until_put_back

@@ -1,6 +1,7 @@
 // Fuzzes the whole report step over arbitrary report bytes: tables, pages
 // and log are built in memory through the fake platform. Every run that the
-// tables can hold must end with four pages.
+// tables can hold must end with four pages, unless no line of the report is
+// one the step reads: that run is skipped and writes no page at all.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool table_full = state.tables.ServerCount == quorin::kMaxRecords ||
                     state.tables.FeatureCount == quorin::kMaxRecords ||
                     state.tables.CheckoutCount == quorin::kMaxRecords;
-  if (!table_full && (!status.ok() || !platform.FileExists(config.VaultPage))) __builtin_trap();
+  const bool skipped = status.message().rfind("report skipped: nothing readable", 0) == 0;
+  if (skipped && platform.FileExists(config.ServersPage)) __builtin_trap();
+  if (!table_full && !skipped && (!status.ok() || !platform.FileExists(config.VaultPage))) {
+    __builtin_trap();
+  }
   return 0;
 }
