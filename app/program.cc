@@ -99,12 +99,16 @@ void Program::OnReportTimer() {
 void Program::OnRestartTimer() {
   StopTimer();
   // A cycle that cannot start (configuration missing or broken, batch file
-  // not writable) is tried again later with the values read so far, rather
-  // than leaving the pages stale for ever. An HTML directory deleted while
-  // the program runs is made again, as the report step would.
+  // not writable) is tried again an interval later, rather than leaving the
+  // pages stale for ever. A configuration that cannot be read whole leaves
+  // the last good one in force, its Interval included, so a half-made edit
+  // never ends the program. An HTML directory deleted while the program
+  // runs is made again, as the report step would.
   Status status = StartCycle(/*make_html_directory=*/true);
   if (status.ok()) return;
-  platform_.LogProblem("restart failed: " + status.message());
+  platform_.LogProblem("restart failed: " + status.message() +
+                       "; the last good configuration is kept, next try in " +
+                       SecondsText(config_.IntervalMs) + " s");
   SkipReportStep();
   ArmRestartOrEnd();
 }

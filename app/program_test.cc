@@ -134,17 +134,59 @@ TEST_F(ProgramTest, AChangedDelayTakesEffectAtTheNextCycle) {
   EXPECT_EQ(platform_.timer_intervals, (std::vector<int32_t>{1000, 2000, 60000, 1000, 5000}));
 }
 
-TEST_F(ProgramTest, AFailedRestartIsRetriedAfterTheIntervalWithTheValuesReadSoFar) {
+// A bad edit while the program runs (a value left empty, a word for a
+// number, the file gone) leaves the last good configuration in force whole:
+// the restart is tried again after its interval, one line each time, and
+// the program never ends for it.
+TEST_F(ProgramTest, AFailedRestartKeepsTheLastGoodConfigurationWhole) {
   ASSERT_FALSE(program_.StartUp().has_value());
   Fire();
   QueryEnds();
   Fire();
-  platform_.files.erase(kIni);
-  Fire();  // restart fails: tried again an interval later
-  EXPECT_EQ(platform_.timer_intervals.back(), 60000);
-  platform_.files[kIni] = "Delay: 1\r\nInterval: 0\r\nSound: 7 \r\nInterval: 1e10\r\n";
-  Fire();  // fails part-way: Interval 0 was read, so the program ends
-  EXPECT_TRUE(platform_.window_closed);
+  const char* bad[] = {"Delay: 9\r\nInterval:\r\n", "Delay: 9\r\nInterval: soon\r\n",
+                       "Delay: 9\r\nInterval: 0\r\nSound: 7 \r\nInterval: 1e10\r\n", nullptr};
+  for (const char* ini : bad) {
+    SCOPED_TRACE(ini ? ini : "no file");
+    if (ini) {
+      platform_.files[kIni] = ini;
+    } else {
+      platform_.files.erase(kIni);
+    }
+    platform_.problems.clear();
+    Fire();  // the restart fails: tried again an interval later
+    EXPECT_FALSE(platform_.window_closed);
+    EXPECT_EQ(platform_.timer_intervals.back(), 60000);
+    EXPECT_EQ(program_.config().DelayMs, 2000);
+    EXPECT_EQ(program_.config().IntervalMs, 60000);
+    ASSERT_EQ(platform_.problems.size(), 1u);
+    EXPECT_NE(platform_.problems[0].find("the last good configuration is kept"), std::string::npos)
+        << platform_.problems[0];
+  }
+  platform_.files[kIni] = "Delay: 3\r\nInterval: 60\r\nSound: 0\r\nHtmlPath: C:\\Web\r\n";
+  Fire();  // the mended file is read
+  Fire();
+  EXPECT_EQ(platform_.timer_intervals.back(), 3000);
+}
+
+// "HtmlPath:" removed while the program runs: the batch file, the report it
+// writes and the report the step reads move together to the program
+// directory.
+TEST_F(ProgramTest, ACycleWritesAndReadsTheReportOfOneConfiguration) {
+  ASSERT_FALSE(program_.StartUp().has_value());
+  Fire();
+  QueryEnds();
+  Fire();
+  platform_.files[kIni] = "Delay: 2\r\nInterval: 60\r\nSound: 0\r\n";
+  platform_.files["C:\\Quorin\\Quorin.txt"] = "License server status: 27000@moved\r\n";
+  Fire();  // restart
+  const std::string& batch = platform_.files["C:\\Quorin\\Quorin.bat"];
+  EXPECT_NE(batch.find("> \"C:\\Quorin\\Quorin.txt\""), std::string::npos) << batch;
+  Fire();  // query
+  EXPECT_EQ(platform_.started.back(), "C:\\Quorin\\Quorin.bat");
+  EXPECT_EQ(platform_.current_directory, "C:\\Quorin\\");
+  QueryEnds();
+  Fire();  // report
+  EXPECT_NE(platform_.files["C:\\Quorin\\Quorin-Servers.htm"].find("MOVED"), std::string::npos);
 }
 
 TEST_F(ProgramTest, ARestoredConfigurationResumesTheCycle) {

@@ -504,7 +504,12 @@ Status Prepare(Platform& platform, const Config& config, ReportState& state) {
 void AddVaultTable(Platform& platform, Config& config, ReportState& state, std::string& page) {
   const bool metrics = !config.MetricsFile.empty();
   const bool vault_server_set = !config.VaultServer.empty();
-  if (metrics) AppendReportFigures(state.tables, state.metrics.figures);
+  if (metrics) {
+    const ToUtf8 to_utf8 = [&platform](std::string_view text) {
+      return platform.ReportTextToUtf8(text);
+    };
+    AppendReportFigures(state.tables, to_utf8, state.metrics.figures);
+  }
   page += VaultTable(platform, config, state.vault, state.tables);
   if (metrics && vault_server_set) {
     AppendVaultFigures(VaultLicencesHeld(state.tables), state.metrics.figures);

@@ -1,23 +1,67 @@
 #include "config/config.h"
 
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "text/text.h"
 
 namespace quorin {
 namespace {
 
-// A number of seconds as milliseconds; fails when it does not fit 32 bits.
+// True for `c` a blank or a tab, which may stand around a number.
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+// True when `value`, blanks and tabs around it aside, is a decimal number:
+// an optional sign, digits and, with `fraction`, at most one "." among
+// them ("2.5", ".5", "-1"), at least one digit. Anything else is refused:
+// an empty value, a word ("abc", "yes"), text after the number ("10
+// seconds", "10s"), an exponent ("1e9") or a hexadecimal "&H10".
+bool IsNumberText(std::string_view value, bool fraction) {
+  size_t begin = 0, end = value.size();
+  while (begin < end && IsBlankOrTab(value[begin])) ++begin;
+  while (end > begin && IsBlankOrTab(value[end - 1])) --end;
+  if (begin < end && (value[begin] == '+' || value[begin] == '-')) ++begin;
+  bool digit = false, point = false;
+  for (size_t i = begin; i < end; ++i) {
+    if (IsDigitChar(value[i])) {
+      digit = true;
+    } else if (value[i] == '.' && fraction && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+Status NotANumber(const std::string& key, const std::string& value, bool fraction) {
+  return Status::Error("the value of \"" + key + "\" is not " +
+                       (fraction ? "a number" : "a whole number") + ": \"" +
+                       TrimBlanks(value) + "\"");
+}
+
+Status OutOfRange(const std::string& key, const std::string& value) {
+  return Status::Error("the value of \"" + key + "\" is out of range: " + value);
+}
+
+// A number of seconds (a fraction allowed) as milliseconds; fails when it is
+// no number or does not fit 32 bits.
 Status ReadMilliseconds(const std::string& key, const std::string& value, int32_t& out) {
+  if (!IsNumberText(value, true)) return NotANumber(key, value, true);
   std::optional<int32_t> ms = RoundToInt32(NumericValue(value) * 1000);
-  if (!ms) return Status::Error("the value of \"" + key + "\" is out of range: " + value);
+  if (!ms) return OutOfRange(key, value);
   out = *ms;
   return Status::Ok();
 }
 
+// A whole number that fits 16 bits; fails on anything else.
 Status ReadSmallNumber(const std::string& key, const std::string& value, int16_t& out) {
+  if (!IsNumberText(value, false)) return NotANumber(key, value, false);
   std::optional<int16_t> n = RoundToInt16(NumericValue(value));
-  if (!n) return Status::Error("the value of \"" + key + "\" is out of range: " + value);
+  if (!n) return OutOfRange(key, value);
   out = *n;
   return Status::Ok();
 }
@@ -75,6 +119,23 @@ void DerivePaths(Config& config, const std::string& directory) {
   config.BatchFile = directory + "Quorin.bat";
 }
 
+// The characters cmd.exe reads as its own syntax even inside a batch file's
+// argument: a server list holding one would make the query line run
+// something else, or part of the list vanish.
+constexpr std::string_view kCmdSyntax = "&|<>^%\"";
+
+// On Windows, where cmd.exe runs the query line, refuses a server list
+// holding a character of its syntax. On POSIX the list is quoted for sh in
+// the batch file, so any text reaches the utility whole.
+Status CheckServerList(Platform& platform, const std::string& value) {
+  if (platform.Separator() != '\\') return Status::Ok();
+  const size_t at = value.find_first_of(kCmdSyntax);
+  if (at == std::string::npos) return Status::Ok();
+  return Status::Error("the value of \"Servers:\" holds the character " +
+                       std::string(1, value[at]) +
+                       ", which cmd.exe would read as a command: " + TrimBlanks(value));
+}
+
 // One line of the file: every key it contains takes its value.
 Status ReadLine(Platform& platform, Config& config, const std::string& line, bool& html_read) {
   if (Find(line.substr(0, 5), ";") != 0) return Status::Ok();  // a comment
@@ -87,7 +148,10 @@ Status ReadLine(Platform& platform, Config& config, const std::string& line, boo
   if (has("Interval:") && !(status = ReadMilliseconds("Interval:", value, config.IntervalMs)).ok()) return status;
   if (has("Sound:") && !(status = ReadSmallNumber("Sound:", value, config.Sound)).ok()) return status;
   if (has("Logging:") && !(status = ReadSmallNumber("Logging:", value, config.Logging)).ok()) return status;
-  if (has("Servers:")) config.ServerList = value;
+  if (has("Servers:")) {
+    if (!(status = CheckServerList(platform, value)).ok()) return status;
+    config.ServerList = value;
+  }
   if (has("VaultServer:")) config.VaultServer = WithoutQuotesTrimmed(value);
   if (has("VaultStore:")) config.VaultStore = WithoutQuotesTrimmed(value);
   if (has("UncRoot:")) config.UncRoot = WithoutQuotesTrimmed(value);
@@ -106,12 +170,14 @@ Status ReadLine(Platform& platform, Config& config, const std::string& line, boo
 
 }  // namespace
 
-Status ReadConfig(Platform& platform, Config& config) {
-  platform.EnsureHiddenWindow();
+namespace {
+
+// Every value that falls back at the start of a read, and the paths derived
+// from the program directory.
+void StartRead(Platform& platform, Config& config) {
   const std::string sep(1, platform.Separator());
   config.ProgramDirectory = platform.ProgramDirectory();
   config.IniFile = config.ProgramDirectory + sep + "Quorin.ini";
-  DerivePaths(config, config.ProgramDirectory + sep);
   config.Sound = 1;
   config.Logging = 1;
   const Config defaults;
@@ -119,8 +185,27 @@ Status ReadConfig(Platform& platform, Config& config) {
   config.History = defaults.History;
   config.ServerState = defaults.ServerState;
   config.MetricsFile = defaults.MetricsFile;
-  platform.ProcessMessages();
+}
 
+// Points every derived path into the HTML directory. Without an
+// "HtmlPath:" line the program directory is the HTML directory and no log
+// is written, so the batch file, the report and the pages always lie in one
+// place, also when the line is removed while the program runs.
+void SetDirectory(Platform& platform, Config& config, bool html_read) {
+  if (!html_read) {
+    config.HtmlPath = config.ProgramDirectory + platform.Separator();
+    config.LogFile.clear();
+  } else {
+    config.LogFile = config.HtmlPath + "z_Log_" + FormatIsoDate(platform.Now()) + ".log";
+  }
+  DerivePaths(config, config.HtmlPath);
+}
+
+// Reads the file into `config`, which is half read when it fails.
+Status ReadInto(Platform& platform, Config& config) {
+  platform.EnsureHiddenWindow();
+  StartRead(platform, config);
+  platform.ProcessMessages();
   std::optional<std::string> contents = platform.ReadFile(config.IniFile);
   if (!contents) {
     return Status::Error("the configuration file " + config.IniFile + " was not found or cannot be read");
@@ -130,13 +215,19 @@ Status ReadConfig(Platform& platform, Config& config) {
   ForEachLine(*contents, [&](std::string_view line) {
     if (status.ok()) status = ReadLine(platform, config, std::string(line), html_read);
   });
-  if (html_read) {
-    DerivePaths(config, config.HtmlPath);
-    config.LogFile = config.HtmlPath + "z_Log_" + FormatIsoDate(platform.Now()) + ".log";
-  }
-  // Without an "HtmlPath:" the program directory serves as the HTML directory.
-  if (config.HtmlPath.empty()) config.HtmlPath = config.ProgramDirectory + sep;
+  if (!status.ok()) return status;
+  SetDirectory(platform, config, html_read);
   if (config.DelayMs < 0) config.DelayMs = 0;
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status ReadConfig(Platform& platform, Config& config) {
+  Config next = config;
+  Status status = ReadInto(platform, next);
+  if (!status.ok()) return status;
+  config = std::move(next);
   platform.SetUncRoot(config.UncRoot);
   return status;
 }

@@ -43,9 +43,16 @@ struct Config {
 
 // Reads Quorin.ini from the program directory into `config`. A relative
 // "HtmlPath:" or "Metrics:" is taken relative to the program directory, so
-// every derived path is absolute. Fails when the
-// file is missing or unreadable or a number does not fit its value; values
-// stored before the failing line keep their new values.
+// every derived path is absolute; without an "HtmlPath:" line the program
+// directory is the HTML directory and no usage log is written.
+// A number is written in decimal, blanks and tabs around it allowed: Delay,
+// Interval and Timeout in seconds with an optional fraction ("2.5"), the
+// other number keys as whole numbers. On Windows a "Servers:" value may not
+// hold a character that cmd.exe reads as syntax (& | < > ^ % or a double
+// quote). Fails when the file is missing or unreadable, a number is not of
+// that form or does not fit its value, or the server list is refused; the
+// message names the file or the key. On failure `config` is left as it was,
+// so a running program keeps its last good configuration whole.
 Status ReadConfig(Platform& platform, Config& config);
 
 // Creates the missing directories of `path`, top down. A path without a

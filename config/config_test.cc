@@ -43,16 +43,54 @@ TEST_F(ReadConfigTest, ReadsEveryKey) {
   EXPECT_EQ(config_.LogFile, "C:\\Web\\z_Log_2026-05-12.log");
 }
 
-TEST_F(ReadConfigTest, NumbersAreLeadingNumbersInSecondsRoundedHalfToEven) {
+TEST_F(ReadConfigTest, SecondsMayHaveAFractionAndAreRoundedHalfToEven) {
   struct Case {
     const char* value;
     int32_t ms;
-  } cases[] = {{"2.5", 2500}, {"10 seconds", 10000}, {"", 0},       {"abc", 0},
-               {"0.0005", 0}, {"0.0015", 2},         {"1 5", 15000}, {"&H10", 16000}};
+  } cases[] = {{"2.5", 2500},    {" 10 ", 10000}, {"\t7\t", 7000}, {"0.0005", 0},
+               {"0.0015", 2},    {".5", 500},     {"3.", 3000},     {"+4", 4000},
+               {"-1", 0}};  // a negative delay counts as 0
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     ASSERT_TRUE(Read(std::string("Delay:") + c.value + "\r\n").ok());
     EXPECT_EQ(config_.DelayMs, c.ms);
+  }
+}
+
+// Every number key refuses what is not a number of its form, naming the key,
+// and keeps the whole configuration as it was.
+TEST_F(ReadConfigTest, ValuesThatAreNotNumbersAreRefusedNamingTheKey) {
+  ASSERT_TRUE(Read("Delay: 7\r\nInterval: 60\r\nSound: 0\r\nServerState: 1\r\n").ok());
+  struct Case {
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"Delay: abc", "\"Delay:\" is not a number: \"abc\""},
+      {"Delay:", "\"Delay:\" is not a number"},
+      {"Delay: 10 seconds", "\"Delay:\" is not a number: \"10 seconds\""},
+      {"Delay: 1 5", "\"Delay:\" is not a number"},
+      {"Delay: &H10", "\"Delay:\" is not a number"},
+      {"Delay: 1e3", "\"Delay:\" is not a number"},
+      {"Delay: 1.2.3", "\"Delay:\" is not a number"},
+      {"Interval:", "\"Interval:\" is not a number"},
+      {"Interval: -", "\"Interval:\" is not a number"},
+      {"Interval: .", "\"Interval:\" is not a number"},
+      {"Timeout: 5m", "\"Timeout:\" is not a number"},
+      {"ServerState: yes", "\"ServerState:\" is not a whole number: \"yes\""},
+      {"Sound: 0.5", "\"Sound:\" is not a whole number"},
+      {"Logging: on", "\"Logging:\" is not a whole number"},
+      {"History: 30 days", "\"History:\" is not a whole number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Status status = Read(std::string("Servers: changed\r\n") + c.line + "\r\n");
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(status.message().find(c.message), std::string::npos) << status.message();
+    EXPECT_EQ(config_.DelayMs, 7000);
+    EXPECT_EQ(config_.IntervalMs, 60000);
+    EXPECT_EQ(config_.Sound, 0);
+    EXPECT_EQ(config_.ServerState, 1);
+    EXPECT_EQ(config_.ServerList, "");
   }
 }
 
@@ -141,16 +179,44 @@ TEST_F(ReadConfigTest, WithoutHtmlPathEverythingLivesInTheProgramDirectoryAndNot
   EXPECT_EQ(config_.LogFile, "");
 }
 
-TEST_F(ReadConfigTest, OutOfRangeNumbersFailAndKeepWhatWasReadBefore) {
-  const char* bad[] = {"Delay: 2147484\r\n", "Interval: 1e10\r\n", "Sound: 32768\r\n",
+TEST_F(ReadConfigTest, OutOfRangeNumbersFailAndKeepTheConfigurationAsItWas) {
+  ASSERT_TRUE(Read("Servers: first\r\nHtmlPath: C:\\Web\r\n").ok());
+  const char* bad[] = {"Delay: 2147484\r\n", "Interval: 10000000000\r\n", "Sound: 32768\r\n",
                        "Logging: -40000\r\n"};
   for (const char* line : bad) {
     SCOPED_TRACE(line);
-    Status status = Read(std::string("Servers: first\r\n") + line + "Servers: never\r\n");
+    Status status = Read(std::string("Servers: second\r\n") + line + "Servers: never\r\n");
     EXPECT_FALSE(status.ok());
     EXPECT_NE(status.message().find("out of range"), std::string::npos);
     EXPECT_EQ(config_.ServerList, " first");
+    EXPECT_EQ(config_.ReportFile, "C:\\Web\\Quorin.txt");
   }
+}
+
+// Removed while the program runs, "HtmlPath:" no longer names a directory:
+// the batch file, the report and the pages all move back to the program
+// directory together, and the log stops.
+TEST_F(ReadConfigTest, RemovingHtmlPathMovesEveryPathBackTogether) {
+  ASSERT_TRUE(Read("HtmlPath: C:\\Web\r\n").ok());
+  ASSERT_TRUE(Read("Delay: 1\r\n").ok());
+  EXPECT_EQ(config_.HtmlPath, "C:\\Quorin\\");
+  EXPECT_EQ(config_.ReportFile, "C:\\Quorin\\Quorin.txt");
+  EXPECT_EQ(config_.BatchFile, "C:\\Quorin\\Quorin.bat");
+  EXPECT_EQ(config_.LogFile, "");
+}
+
+// cmd.exe runs the query line on Windows: a server list with a character of
+// its syntax is refused, naming the character.
+TEST_F(ReadConfigTest, OnWindowsAServerListWithCmdSyntaxIsRefused) {
+  for (const char* c : {"&", "|", "<", ">", "^", "%", "\""}) {
+    SCOPED_TRACE(c);
+    Status status = Read(std::string("Servers: 27000@a") + c + "dir\r\n");
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(status.message().find(std::string("\"Servers:\" holds the character ") + c),
+              std::string::npos)
+        << status.message();
+  }
+  ASSERT_TRUE(Read("Servers: 27000@a;27000@b,27000@c,27000@d\r\n").ok());
 }
 
 TEST_F(ReadConfigTest, AMissingFileFailsNamingIt) {
@@ -217,6 +283,11 @@ TEST(ReadConfigPosix, HtmlPathGetsASlash) {
   EXPECT_EQ(config.HtmlPath, "/srv/web/");
   EXPECT_EQ(config.UsersPage, "/srv/web/Quorin-Users.htm");
   EXPECT_EQ(platform.unc_root, "/media/shares");
+
+  // sh gets the server list quoted: nothing in it is refused.
+  platform.files["/opt/quorin/Quorin.ini"] = "Servers: 27000@a;touch x&$(id)|\"'%\n";
+  ASSERT_TRUE(ReadConfig(platform, config).ok());
+  EXPECT_EQ(config.ServerList, " 27000@a;touch x&$(id)|\"'%");
 
   platform.files["/opt/quorin/Quorin.ini"] = "HtmlPath: web\nMetrics: /var/lib/prom/q.prom\n";
   ASSERT_TRUE(ReadConfig(platform, config).ok());

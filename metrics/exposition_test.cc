@@ -1,13 +1,17 @@
 #include "metrics/exposition.h"
 
 #include "gtest/gtest.h"
+#include "text/utf8.h"
 
 namespace quorin {
 namespace {
 
-std::string LabelValue(std::string_view value) {
+// The POSIX reading of a report's names.
+const ToUtf8 kLinuxRule = Utf8OrWindows1252;
+
+std::string LabelValue(std::string_view value, const ToUtf8& to_utf8 = kLinuxRule) {
   std::string out;
-  AppendLabelValue(value, out);
+  AppendLabelValue(value, to_utf8, out);
   return out;
 }
 
@@ -38,6 +42,37 @@ TEST(Exposition, LabelValuesAreEscapedAndUtf8) {
   }
 }
 
+// A name beyond ASCII is converted by the code page's rule it is given
+// (on Windows the system's ANSI code page), then escaped; a plain name never
+// reaches the rule.
+TEST(Exposition, LabelValuesBeyondAsciiGoThroughTheCodePage) {
+  int calls = 0;
+  // A scrap of Windows-1250 (Central European) and of a double-byte code
+  // page whose second byte may be a backslash.
+  const ToUtf8 code_page = [&calls](std::string_view text) {
+    ++calls;
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\xC8') {
+        out += "\xC4\x8C";  // Č
+      } else if (text[i] == '\x81' && i + 1 < text.size()) {
+        out += "\xE3\x82\xBD\\";  // the character of 0x81 0x5C, then a backslash
+        ++i;
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  };
+  EXPECT_EQ(LabelValue("\xC8" "eh", code_page), "\"\xC4\x8C" "eh\"");
+  EXPECT_EQ(LabelValue("a\x81\\", code_page), "\"a\xE3\x82\xBD\\\\\"");
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(LabelValue("plain \"x\"", code_page), "\"plain \\\"x\\\"\"");
+  EXPECT_EQ(calls, 2);
+  // The same byte under the POSIX rule is Windows-1252's.
+  EXPECT_EQ(LabelValue("\xC8" "eh"), "\"\xC3\x88" "eh\"");
+}
+
 TEST(Exposition, WholeNumbersInPlainDigits) {
   struct Case {
     double value;
@@ -56,7 +91,7 @@ TEST(Exposition, WholeNumbersInPlainDigits) {
 }
 
 TEST(Exposition, AFamilyHasOneSamplePerLabelSetInFirstOrder) {
-  GaugeFamily added(GaugeFamily::Repeats::kAdd);
+  GaugeFamily added(GaugeFamily::Repeats::kAdd, kLinuxRule);
   added.Add({{"user", "b"}, {"host", "h"}}, 1);
   added.Add({{"user", "a"}, {"host", "h"}}, 1);
   added.Add({{"user", "b"}, {"host", "h"}}, 1);
@@ -68,7 +103,7 @@ TEST(Exposition, AFamilyHasOneSamplePerLabelSetInFirstOrder) {
             "quorin_checkouts{user=\"b\",host=\"h\"} 2\n"
             "quorin_checkouts{user=\"a\",host=\"h\"} 1\n");
 
-  GaugeFamily highest(GaugeFamily::Repeats::kHighest);
+  GaugeFamily highest(GaugeFamily::Repeats::kHighest, kLinuxRule);
   highest.Add({{"server", "S"}}, 0);
   highest.Add({{"server", "S"}}, 1);
   highest.Add({{"server", "S"}}, 0);
@@ -79,7 +114,7 @@ TEST(Exposition, AFamilyHasOneSamplePerLabelSetInFirstOrder) {
 }
 
 TEST(Exposition, AFamilyWithoutSamplesIsItsHeadAlone) {
-  GaugeFamily none(GaugeFamily::Repeats::kAdd);
+  GaugeFamily none(GaugeFamily::Repeats::kAdd, kLinuxRule);
   std::string out;
   none.AppendTo("quorin_feature_issued", "Issued.", out);
   EXPECT_EQ(out, "# HELP quorin_feature_issued Issued.\n# TYPE quorin_feature_issued gauge\n");

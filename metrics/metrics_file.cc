@@ -36,9 +36,9 @@ void AddServer(const ServerRecord& server, GaugeFamily& hosts, GaugeFamily& vend
 
 // A listed server the report does not show has no state line, so each of
 // its hosts is down.
-void AppendServers(const UsageTables& tables, std::string& out) {
-  GaugeFamily hosts(Repeats::kHighest);
-  GaugeFamily vendors(Repeats::kHighest);
+void AppendServers(const UsageTables& tables, const ToUtf8& to_utf8, std::string& out) {
+  GaugeFamily hosts(Repeats::kHighest, to_utf8);
+  GaugeFamily vendors(Repeats::kHighest, to_utf8);
   for (size_t i = 1; i < tables.Servers.size(); ++i) AddServer(tables.Servers[i], hosts, vendors);
   for (const ServerRecord& server : tables.Unreported) AddServer(server, hosts, vendors);
   hosts.AppendTo("quorin_server_up", "1 when the licence server host says it is UP, else 0.", out);
@@ -48,11 +48,11 @@ void AppendServers(const UsageTables& tables, std::string& out) {
 
 // The reserved count goes with the in-use count: both come from a feature
 // line read whole.
-void AppendFeatures(const UsageTables& tables, std::string& out) {
+void AppendFeatures(const UsageTables& tables, const ToUtf8& to_utf8, std::string& out) {
   const size_t features = tables.Features.size();
-  GaugeFamily issued(Repeats::kAdd, features);
-  GaugeFamily in_use(Repeats::kAdd, features);
-  GaugeFamily reserved(Repeats::kAdd, features);
+  GaugeFamily issued(Repeats::kAdd, to_utf8, features);
+  GaugeFamily in_use(Repeats::kAdd, to_utf8, features);
+  GaugeFamily reserved(Repeats::kAdd, to_utf8, features);
   for (size_t i = 1; i < tables.Features.size(); ++i) {
     const FeatureRecord& f = tables.Features[i];
     const std::initializer_list<Label> labels = {
@@ -67,8 +67,8 @@ void AppendFeatures(const UsageTables& tables, std::string& out) {
   reserved.AppendTo("quorin_feature_reserved", "Licences of the feature reserved.", out);
 }
 
-void AppendCheckouts(const UsageTables& tables, std::string& out) {
-  GaugeFamily checkouts(Repeats::kAdd, tables.Checkouts.size());
+void AppendCheckouts(const UsageTables& tables, const ToUtf8& to_utf8, std::string& out) {
+  GaugeFamily checkouts(Repeats::kAdd, to_utf8, tables.Checkouts.size());
   for (size_t i = 1; i < tables.Checkouts.size(); ++i) {
     const CheckoutRecord& c = tables.Checkouts[i];
     checkouts.Add({{"server", c.FeatureServer}, {"feature", c.FeatureName}, {"user", c.UserName},
@@ -81,10 +81,11 @@ void AppendCheckouts(const UsageTables& tables, std::string& out) {
 
 }  // namespace
 
-void AppendReportFigures(const UsageTables& tables, std::string& figures) {
-  AppendServers(tables, figures);
-  AppendFeatures(tables, figures);
-  AppendCheckouts(tables, figures);
+void AppendReportFigures(const UsageTables& tables, const ToUtf8& to_utf8,
+                         std::string& figures) {
+  AppendServers(tables, to_utf8, figures);
+  AppendFeatures(tables, to_utf8, figures);
+  AppendCheckouts(tables, to_utf8, figures);
 }
 
 void AppendVaultFigures(std::optional<size_t> held, std::string& figures) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "metrics/exposition.h"
 #include "platform/platform.h"
 #include "platform/status.h"
 #include "report/usage_tables.h"
@@ -31,9 +32,11 @@ struct MetricsState {
 // {server,feature,product} (a count only where the report gives a number,
 // so an uncounted feature has no issued sample); and
 // quorin_checkouts{server,feature,user,host}, the number of checkout lines.
+// Names go into the labels through `to_utf8` (see AppendLabelValue).
 // Reads the checkouts, so it must come before the Vault table takes over
 // that table.
-void AppendReportFigures(const UsageTables& tables, std::string& figures);
+void AppendReportFigures(const UsageTables& tables, const ToUtf8& to_utf8,
+                         std::string& figures);
 
 // Appends quorin_vault_licences: one sample of `held`, or the family's head
 // alone when the count is unknown (the Vault log could not be read).

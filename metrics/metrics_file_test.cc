@@ -3,6 +3,7 @@
 #include "gtest/gtest.h"
 #include "report/test_fields.h"
 #include "platform/fake_platform.h"
+#include "text/utf8.h"
 
 namespace quorin {
 namespace {
@@ -24,7 +25,7 @@ std::string Samples(const std::string& text, const std::string& name) {
 
 std::string Figures(const UsageTables& tables) {
   std::string figures;
-  AppendReportFigures(tables, figures);
+  AppendReportFigures(tables, Utf8OrWindows1252, figures);
   return figures;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "text/utf8.h"
 
 namespace quorin {
 
@@ -87,6 +88,8 @@ class FakePlatform : public Platform {
   std::string UtilityName() override { return separator_ == '\\' ? "lmutil.exe" : "lmutil"; }
   std::string BatchLineEnd() override { return separator_ == '\\' ? "\r\n" : "\n"; }
   std::string GetEnv(const std::string& name) override;
+  // The POSIX rule, whichever the separator.
+  std::string ReportTextToUtf8(std::string_view text) override { return Utf8OrWindows1252(text); }
   bool AcquireSingleInstance() override { return !another_copy_running; }
   void StopOtherCopies() override { ++stop_requests; }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }

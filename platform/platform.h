@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/status.h"
@@ -49,6 +50,12 @@ class Platform : public DateFormatter {
   virtual std::string BatchLineEnd() = 0;
   // The value of an environment variable; empty when it is unset.
   virtual std::string GetEnv(const std::string& name) = 0;
+  // A text of the utility's report (a user or host name) as UTF-8. Windows:
+  // read in the process's ANSI code page (GetACP), as the utility writes it.
+  // POSIX: valid UTF-8 as it is, any other text read as Windows-1252. ASCII
+  // is always itself; never fails (a text the code page cannot read comes
+  // out as Windows-1252's reading).
+  virtual std::string ReportTextToUtf8(std::string_view text) = 0;
 
   // Claims the single-instance lock of this executable's path for the life
   // of the process. False when another copy started from the same path holds

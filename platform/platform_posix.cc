@@ -32,6 +32,7 @@
 
 #include "platform/platform.h"
 #include "text/text.h"
+#include "text/utf8.h"
 
 namespace quorin {
 namespace {
@@ -461,6 +462,12 @@ class PosixPlatform : public Platform {
     kill(*child, SIGKILL);  // in case it had not yet made its group
     waitpid(*child, nullptr, 0);
     children_.erase(child);
+  }
+
+  // Names come from Linux clients in UTF-8 and from Windows clients in
+  // their code page, most often Windows-1252.
+  std::string ReportTextToUtf8(std::string_view text) override {
+    return Utf8OrWindows1252(text);
   }
 
   bool SocketsStart() override { return true; }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/fake_platform.h"
+#include "text/utf8.h"
 
 namespace quorin {
 namespace {
@@ -153,6 +154,35 @@ TEST_P(PlatformContract, SeparatorGoesWithUtilityNameAndBatchLineEnd) {
 TEST_P(PlatformContract, UnsetEnvironmentVariableIsEmpty) {
   EXPECT_EQ(platform().GetEnv("QUORIN_CONTRACT_SURELY_UNSET"), "");
 }
+
+// ---- Texts ----
+
+TEST_P(PlatformContract, ReportTextInAsciiIsItself) {
+  EXPECT_EQ(platform().ReportTextToUtf8(""), "");
+  const std::string ascii = "jsmith PC-12 \"a\\b\" ~%&";
+  EXPECT_EQ(platform().ReportTextToUtf8(ascii), ascii);
+}
+
+TEST_P(PlatformContract, EveryByteOfACodePageComesOutAsUtf8) {
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    SCOPED_TRACE(byte);
+    const std::string text = "a" + std::string(1, static_cast<char>(byte)) + "b";
+    const std::string utf8 = platform().ReportTextToUtf8(text);
+    EXPECT_TRUE(IsUtf8(utf8)) << utf8;
+    EXPECT_EQ(utf8.front(), 'a');
+    EXPECT_EQ(utf8.back(), 'b');
+    EXPECT_GT(utf8.size(), 2u);
+  }
+}
+
+#ifndef _WIN32
+// On POSIX a name from a Linux client is UTF-8 already; one from a Windows
+// client is most often Windows-1252.
+TEST_P(PlatformContract, OnPosixReportTextIsUtf8OrWindows1252) {
+  EXPECT_EQ(platform().ReportTextToUtf8("J\xC3\xBCrgen"), "J\xC3\xBCrgen");
+  EXPECT_EQ(platform().ReportTextToUtf8("\xC8" "eh \x80"), "\xC3\x88" "eh \xE2\x82\xAC");
+}
+#endif
 
 // ---- Files ----
 
@@ -592,6 +622,28 @@ TEST_F(RealPlatform, ProgramDirectoryExistsWithoutTrailingSeparator) {
 TEST_F(RealPlatform, GetEnvReadsTheEnvironment) {
   EXPECT_FALSE(platform().GetEnv("PATH").empty());
 }
+
+#ifdef _WIN32
+// Names are read in the process's ANSI code page. The run that sets
+// QUORIN_TEST_CODE_PAGE (the test platform_code_page_1251, under Wine with
+// a Cyrillic locale) names the code page it set up; without it the code
+// page is whatever the system's is, and only the contract cases above hold.
+TEST_F(RealPlatform, ReportTextIsReadInTheAnsiCodePage) {
+  const std::string code_page = platform().GetEnv("QUORIN_TEST_CODE_PAGE");
+  if (code_page.empty()) GTEST_SKIP() << "QUORIN_TEST_CODE_PAGE not set";
+  struct Letter {
+    const char* code_page;
+    const char* utf8;  // the letter of byte 0xC8 in that code page
+  };
+  const Letter kLetters[] = {{"1250", "\xC4\x8C"}, {"1251", "\xD0\x98"}, {"1252", "\xC3\x88"}};
+  for (const Letter& letter : kLetters) {
+    if (code_page != letter.code_page) continue;
+    EXPECT_EQ(platform().ReportTextToUtf8("\xC8" "eh"), std::string(letter.utf8) + "eh");
+    return;
+  }
+  FAIL() << "no letter known for code page " << code_page;
+}
+#endif
 
 TEST_F(RealPlatform, SecondSingleInstanceClaimIsRefused) {
   ASSERT_TRUE(platform().AcquireSingleInstance());

@@ -1,7 +1,8 @@
 // The platform on Windows: thread timers and a hidden top-level window in a
 // GetMessage loop, files and processes through kernel32, the browser through
 // shell32, reverse lookups through wsock32. Only the ...A functions are used,
-// so every text stays in the ANSI code page the program's files are written in.
+// so every text stays in the ANSI code page the program's files are written
+// in; only the metrics file's names are turned into UTF-8 (ReportTextToUtf8).
 
 #include "platform/platform.h"
 
@@ -19,7 +20,10 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
+
+#include "text/utf8.h"
 
 namespace quorin {
 namespace {
@@ -360,6 +364,8 @@ class Win32Platform : public Platform {
   bool IsRunning(uint64_t token) override;
   void EndProcessTree(uint64_t token) override;
 
+  std::string ReportTextToUtf8(std::string_view text) override;
+
   bool SocketsStart() override;
   void SocketsStop() override { WSACleanup(); }
   uint32_t InetAddr(const std::string& text) override;
@@ -664,6 +670,26 @@ void Win32Platform::EndProcessTree(uint64_t token) {
   // Ending is asynchronous; a few seconds is plenty for a process told to end.
   WaitForSingleObject(started.process.get(), 5000);
   processes_.erase(it);
+}
+
+// ---- Texts ----
+
+// The report's bytes are in the ANSI code page (lmutil's output as cmd.exe
+// redirects it): through UTF-16 into UTF-8.
+std::string Win32Platform::ReportTextToUtf8(std::string_view text) {
+  if (text.empty() || text.size() > 0x7FFFFFFF) return Windows1252ToUtf8(text);
+  const int length = static_cast<int>(text.size());
+  const int wide_length = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+  if (wide_length <= 0) return Windows1252ToUtf8(text);
+  std::wstring wide(static_cast<size_t>(wide_length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), wide_length);
+  const int utf8_length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, nullptr, 0, nullptr, nullptr);
+  if (utf8_length <= 0) return Windows1252ToUtf8(text);
+  std::string out(static_cast<size_t>(utf8_length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, out.data(), utf8_length, nullptr,
+                      nullptr);
+  return out;
 }
 
 // ---- Name resolution ----

@@ -1,15 +1,37 @@
 #include "query/query_batch.h"
 
+#include <string_view>
+
 #include "text/text.h"
 
 namespace quorin {
+
+namespace {
+
+// `text` as one sh word: between single quotes, each "'" written as '\''.
+// Inside single quotes sh reads nothing, so ";", "$(...)" or "|" reach the
+// utility as part of its argument.
+std::string QuotedForSh(std::string_view text) {
+  return "'" + ReplaceAll(text, "'", "'\\''") + "'";
+}
+
+// The server argument: blanks removed; on POSIX quoted for sh, unless
+// nothing is left (no argument, as on Windows). On Windows the list holds no
+// character of cmd.exe's syntax, which the configuration refuses.
+std::string ServerArgument(const std::string& servers, char separator) {
+  std::string argument = RemoveAll(servers, " ");
+  if (separator != '/' || argument.empty()) return argument;
+  return QuotedForSh(argument);
+}
+
+}  // namespace
 
 std::string QueryBatchText(const Config& config, const std::string& program_directory,
                            char separator, const std::string& utility,
                            const std::string& line_end) {
   std::string line = "\"" + program_directory + separator + utility + "\"";
-  line += " lmstat -a -c " + RemoveAll(config.ServerList, " ");
-  line += " > \"" + config.HtmlPath + "Quorin.txt\"";
+  line += " lmstat -a -c " + ServerArgument(config.ServerList, separator);
+  line += " > \"" + config.ReportFile + "\"";
   return line + line_end + "exit" + line_end + line_end;
 }
 

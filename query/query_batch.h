@@ -13,7 +13,9 @@ namespace quorin {
 
 // The three lines of Quorin.bat: the quoted utility in `program_directory`
 // running "lmstat -a -c" on the server list (blanks removed) into the quoted
-// report file in the HTML directory, "exit", and an empty line.
+// report file the reader reads (ReportFile), "exit", and an empty line. With
+// the separator "/" the line is for sh, which gets the server list in single
+// quotes, so that the utility receives it whole whatever it holds.
 std::string QueryBatchText(const Config& config, const std::string& program_directory,
                            char separator, const std::string& utility,
                            const std::string& line_end);

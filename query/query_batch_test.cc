@@ -12,6 +12,7 @@ Config WebConfig(const std::string& servers) {
   config.ServerList = servers;
   config.HtmlPath = "C:\\Web Pages\\";
   config.BatchFile = "C:\\Web Pages\\Quorin.bat";
+  config.ReportFile = "C:\\Web Pages\\Quorin.txt";
   config.IniFile = "C:\\Quorin\\Quorin.ini";
   return config;
 }
@@ -34,8 +35,43 @@ TEST(QueryBatch, AnEmptyServerListLeavesTheArgumentOut) {
 TEST(QueryBatch, OnPosixIsAShellScriptWithSlashes) {
   Config config = WebConfig("27000@lic");
   config.HtmlPath = "/srv/web/";
+  config.ReportFile = "/srv/web/Quorin.txt";
   EXPECT_EQ(QueryBatchText(config, "/opt/quorin", '/', "lmutil", "\n"),
-            "\"/opt/quorin/lmutil\" lmstat -a -c 27000@lic > \"/srv/web/Quorin.txt\"\nexit\n\n");
+            "\"/opt/quorin/lmutil\" lmstat -a -c '27000@lic' > \"/srv/web/Quorin.txt\"\nexit\n\n");
+}
+
+// On POSIX sh runs the line: the server list is one quoted word, so that
+// nothing in it runs as a command and the utility gets it whole.
+TEST(QueryBatch, OnPosixTheServerListIsOneShWord) {
+  struct Case {
+    const char* servers;
+    const char* argument;
+  } cases[] = {
+      {"27000@a:27000@b", "'27000@a:27000@b'"},
+      {" 27000@a ; touch /tmp/x", "'27000@a;touch/tmp/x'"},
+      {"27000@a;touch\t/tmp/x", "'27000@a;touch\t/tmp/x'"},
+      {"$(reboot)|`id`&\"x\"", "'$(reboot)|`id`&\"x\"'"},
+      {"it's", "'it'\\''s'"},
+      {"''", "''\\'''\\'''"},
+      {"", ""},  // no argument at all, as on Windows
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.servers);
+    Config config = WebConfig(c.servers);
+    config.ReportFile = "/w/Quorin.txt";
+    EXPECT_EQ(QueryBatchText(config, "/q", '/', "lmutil", "\n"),
+              std::string("\"/q/lmutil\" lmstat -a -c ") + c.argument +
+                  " > \"/w/Quorin.txt\"\nexit\n\n");
+  }
+}
+
+// The line writes the report where the reader looks for it.
+TEST(QueryBatch, WritesTheReportTheReaderReads) {
+  Config config = WebConfig("s");
+  config.ReportFile = "C:\\Quorin\\Quorin.txt";
+  const std::string text = QueryBatchText(config, "C:\\Quorin", '\\', "lmutil.exe", "\r\n");
+  EXPECT_EQ(text.substr(0, text.find('\r')),
+            "\"C:\\Quorin\\lmutil.exe\" lmstat -a -c s > \"C:\\Quorin\\Quorin.txt\"");
 }
 
 TEST(QueryBatch, AMissingHtmlDirectoryIsNamedInTheFailure) {

@@ -231,14 +231,23 @@ bool BelongsToTheYearBefore(int64_t start_seconds, int64_t now_seconds) {
   return start_seconds - now_seconds > kSecondsPerDay;
 }
 
+// True when `token` begins with the digits of a number ("7200)"), as the
+// last token of a borrow does; "none)" does not.
+bool StartsWithDigit(std::string_view token) {
+  return !token.empty() && token[0] >= '0' && token[0] <= '9';
+}
+
 // The borrow's end, when the line ends in the two-token linger part
-// "(linger: N)": start plus N seconds. Empty optional when it does not, as
-// always when the line holds no "linger:" at all (`has_linger`); an end
-// beyond the calendar is an empty optional in the result's value.
+// "(linger: N)" whose N is a number: start plus N seconds. Empty optional
+// when it does not, as always when the line holds no "linger:" at all
+// (`has_linger`); "(linger: none)" keeps its period. An end beyond the
+// calendar is an empty optional in the result's value.
 std::optional<std::optional<DateTime>> BorrowEnd(std::string_view next_to_last,
                                                  std::string_view last, bool has_linger,
                                                  const DateTime& start) {
-  if (!has_linger || !Contains(next_to_last, "linger:")) return std::nullopt;
+  if (!has_linger || !Contains(next_to_last, "linger:") || !StartsWithDigit(last)) {
+    return std::nullopt;
+  }
   return AddSeconds(start, NumericValue(last));
 }
 

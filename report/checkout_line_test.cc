@@ -251,7 +251,6 @@ TEST_F(CheckoutLineTest, LingerOfTwelveTokensIsAnEndDate) {
       {" (linger: 1209600)", "5/25/2026"},
       {" (linger: 7200)", "5/11/2026"},
       {" (linger: 54000)", "5/12/2026"},
-      {" (linger: none)", "5/11/2026"},
       // "linger:" anywhere in the line counts.
       {" linger: 86400", "5/12/2026"},
   };
@@ -289,6 +288,11 @@ TEST_F(CheckoutLineTest, ATwoTokenLingerPartAtTheEndIsAnEndDate) {
       {Line("5/11", "9:05", " (linger: 86400) x"), "1d0h0m"},
       {Line("5/11", "9:05", " (linger:  86400)"), "1d0h0m"},
       {Line("5/11", "9:05", "  (linger: 86400 / 90000)"), "1d0h0m"},
+      // A last token that is no number is no end: the period it reads.
+      {Line("5/11", "9:05", " (linger: none)"), "0d0h0m"},
+      {Line("5/11", "9:05,", " 50 licenses (linger: none)"), "0d0h0m"},
+      {Line("5/11", "9:05", " (linger: -)"), "0d0h0m"},
+      {Line("5/11", "9:05", " linger: x86400"), "0d0h0m"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.line);

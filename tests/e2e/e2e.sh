@@ -245,18 +245,66 @@ case_an_html_directory_others_may_write_is_warned_about() {
   check "a private directory: nothing said" test ! -s "$prog/messages.txt"
 }
 
+# The server list reaches the utility whole and never runs as a command: on
+# Linux sh gets it quoted (the ";" of a list copied from Windows, a tab, a
+# "$(...)"); on Windows a character of cmd.exe's syntax is refused at start.
+case_a_server_list_never_becomes_a_command() {
+  setup servers_quoted
+  local marker="$sandbox/servers_quoted/ran" tab=$'\t'
+  if [ "$mode" = wine ]; then
+    write_ini 0 "Servers: 27000@a&echo x>ran"
+    run_quorin
+    check "non-zero exit (was $rc)" test "$rc" != 0
+    check "the message names the character" has_message '"Servers:" holds the character &'
+    check "nothing was started" test ! -e "$prog/lmutil-calls.txt"
+    return
+  fi
+  write_ini 0 "Servers: 27000@a;touch /tmp/x;touch${tab}$marker;\$(touch${tab}$marker)|id"
+  run_quorin
+  check "exit code 0 (was $rc)" test "$rc" = 0
+  check "no command of the list ran" test ! -e "$marker"
+  check "the utility got the whole list as one argument (blanks removed)" \
+    grep -qxF "lmstat -a -c 27000@a;touch/tmp/x;touch${tab}$marker;\$(touch${tab}$marker)|id" \
+    "$prog/lmutil-calls.txt"
+  check "the report landed all the same" cmp -s "$prog/lmutil-report.txt" "$html/Quorin.txt"
+}
+
+# Under Wine with a Cyrillic locale the process's code page is 1251: a user
+# name the utility wrote in it reaches the metrics file as the same letters
+# in UTF-8 ("Иван", not the Windows-1252 reading "Èâàí").
+case_metrics_names_are_read_in_the_system_code_page() {
+  setup code_page
+  sed 's/ carla LT-CARLA / \xC8\xE2\xE0\xED LT-CARLA /' "$src/tools/demo/lmstat-report.txt" \
+    > "$prog/lmutil-report.txt"
+  write_ini 0 "Metrics: quorin.prom"
+  LC_ALL=ru_RU.UTF-8 run_quorin
+  check "exit code 0 (was $rc)" test "$rc" = 0
+  check "the name is in UTF-8 as code page 1251 reads it" \
+    grep -q 'user="Иван",host="LT-CARLA"' "$prog/quorin.prom"
+}
+
+cases=()
 for c in case_one_cycle_then_ends case_history_page_and_export case_no_history_without_the_key \
          case_state_column_and_metrics_file \
          case_second_start_is_refused case_stop_ends_the_running_copy \
          case_stop_in_any_letter_case_while_the_query_runs case_missing_configuration_is_named \
          case_missing_html_directory_is_named case_real_report_shapes_reach_the_pages \
-         case_a_relative_html_path_is_taken_from_the_program_directory; do
+         case_a_relative_html_path_is_taken_from_the_program_directory \
+         case_a_server_list_never_becomes_a_command; do
+  cases+=("$c")
+done
+if [ "$mode" = wine ]; then
+  cases+=(case_metrics_names_are_read_in_the_system_code_page)
+fi
+if [ "$mode" = linux ]; then
+  cases+=(case_vault_holders_from_a_mounted_share
+          case_after_an_upgrade_stop_and_the_single_instance_rule_still_hold
+          case_an_html_directory_others_may_write_is_warned_about)
+fi
+# QUORIN_CASES="case_... case_..." runs only those (when chasing one fault).
+for c in "${cases[@]}"; do
+  if [ -n "${QUORIN_CASES:-}" ] && [[ " $QUORIN_CASES " != *" $c "* ]]; then continue; fi
   run_case "$c"
 done
-if [ "$mode" = linux ]; then
-  run_case case_vault_holders_from_a_mounted_share
-  run_case case_after_an_upgrade_stop_and_the_single_instance_rule_still_hold
-  run_case case_an_html_directory_others_may_write_is_warned_about
-fi
 
 sandbox_end e2e

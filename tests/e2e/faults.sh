@@ -467,7 +467,7 @@ case_quorin_ini_broken_while_running_is_retried_until_put_back() {
   start_quorin
   first_cycle_done
   local fault good=B ini="$prog/Quorin.ini"
-  for fault in deleted half_written out_of_range; do
+  for fault in deleted half_written out_of_range interval_empty interval_a_word; do
     case $fault in
       deleted) rm "$ini" ;;
       # Caught while an editor saves it: cut inside the Servers line.
@@ -475,7 +475,15 @@ case_quorin_ini_broken_while_running_is_retried_until_put_back() {
         head -c "$(($(grep -b -o 'licsrv2' "$ini.good" | cut -d: -f1) + 3))" "$ini.good" > "$ini.new"
         mv "$ini.new" "$ini" ;;
       out_of_range)
-        sed 's/^Interval: .*/Interval: 1e10\r/' "$ini.good" > "$ini.new"
+        sed 's/^Interval: .*/Interval: 10000000000\r/' "$ini.good" > "$ini.new"
+        mv "$ini.new" "$ini" ;;
+      # An edit left half made: the last good configuration stays in force,
+      # its Interval included, so the program neither ends nor stalls.
+      interval_empty)
+        sed 's/^Interval: .*/Interval:\r/' "$ini.good" > "$ini.new"
+        mv "$ini.new" "$ini" ;;
+      interval_a_word)
+        sed 's/^Interval: .*/Interval: soon\r/' "$ini.good" > "$ini.new"
         mv "$ini.new" "$ini" ;;
     esac
     standin "report=$good.txt"
