@@ -4,6 +4,7 @@
 
 #include "app/support_files.h"
 #include "query/query_batch.h"
+#include "query/query_mark.h"
 #include "text/text.h"
 
 namespace quorin {
@@ -26,6 +27,7 @@ std::string SecondsText(int32_t ms) {
 int Program::Run() {
   if (std::optional<int> exit_code = StartUp()) return *exit_code;
   platform_.RunMessageLoop();
+  EndQuery();
   return exit_code_;
 }
 
@@ -46,6 +48,7 @@ std::optional<int> Program::StartUp() {
     return 1;
   }
   // From here on nothing stops the start: the cycle is armed.
+  EndLeftoverQueryOfAnEarlierCopy();
   WarnAboutOpenHtmlDirectory();
   CopyInitialUsersPage(platform_, config_);
   CopySupportFiles(platform_, config_, report_.support_files);
@@ -69,11 +72,10 @@ void Program::OnQueryTimer() {
   // A query still running from the last cycle is left to finish; a second
   // one would write into the same report file. (The report timer waits for
   // a query or ends it, so this is only a guard.)
-  if (!QueryRunning()) {
-    query_ = RunQuery(platform_, config_);
-    query_started_ms_ = platform_.MonotonicMs();
-    if (!query_) platform_.LogProblem("query not started: cannot run " + config_.BatchFile);
-  }
+  if (!QueryRunning()) StartQuery();
+  // Only a report this copy's query wrote is read: without one, whatever
+  // lies in the report file is not this cycle's.
+  cycle_has_query_ = query_.has_value();
   StopTimer();
   ArmReportTimer(config_.DelayMs);
 }
@@ -90,8 +92,10 @@ void Program::OnReportTimer() {
   if (QueryRunning()) {
     EndOverdueQuery();
     SkipReportStep();
-  } else {
+  } else if (cycle_has_query_) {
     RunReportStep();
+  } else {
+    SkipReportStep();
   }
   ArmRestartOrEnd();
 }
@@ -117,9 +121,32 @@ bool Program::QueryOverdue() {
   return platform_.MonotonicMs() - query_started_ms_ >= config_.TimeoutMs;
 }
 
-void Program::EndOverdueQuery() {
+void Program::StartQuery() {
+  query_ = RunQuery(platform_, config_);
+  query_started_ms_ = platform_.MonotonicMs();
+  if (!query_) {
+    platform_.LogProblem("query not started: cannot run " + config_.BatchFile);
+    return;
+  }
+  query_mark_file_ = QueryMarkFile(config_);
+  (void)MarkQuery(platform_, query_mark_file_, *query_);
+}
+
+void Program::EndQuery() {
+  if (!QueryRunning()) return;
   platform_.EndProcessTree(*query_);
   query_.reset();
+  UnmarkQuery(platform_, query_mark_file_);
+}
+
+void Program::EndLeftoverQueryOfAnEarlierCopy() {
+  if (!EndLeftoverQuery(platform_, QueryMarkFile(config_), config_.BatchFile)) return;
+  platform_.LogProblem("ended the query that an earlier Quorin left running, before the first "
+                       "query of this one");
+}
+
+void Program::EndOverdueQuery() {
+  EndQuery();
   platform_.LogProblem("report skipped: " + platform_.UtilityName() + " still running after " +
                        SecondsText(config_.TimeoutMs) + " s, ended");
 }
@@ -154,7 +181,10 @@ void Program::ArmRestartOrEnd() {
 }
 
 bool Program::QueryRunning() {
-  if (query_ && !platform_.IsRunning(*query_)) query_.reset();
+  if (query_ && !platform_.IsRunning(*query_)) {
+    query_.reset();
+    UnmarkQuery(platform_, query_mark_file_);
+  }
   return query_.has_value();
 }
 

@@ -30,6 +30,11 @@ namespace quorin {
 // completed, as after a cycle that could not start. With an Interval of 0
 // or less the report timer ends the program instead of arming the restart,
 // and the program's exit code says whether that one cycle completed.
+//
+// The query is the program's own: when the program ends (STOP, or the end
+// of a one-cycle run) a query still running is ended with it, and at
+// start-up a query that an earlier copy, killed while it ran, left behind is
+// ended before the first query starts.
 class Program {
  public:
   explicit Program(Platform& platform) : platform_(platform) {}
@@ -65,6 +70,12 @@ class Program {
   void ArmRestartTimer(int32_t interval_ms);
   void StopTimer();
   bool QueryRunning();
+  // Starts this cycle's query and marks it (see query_mark.h).
+  void StartQuery();
+  // Ends the running query, if any, with everything it started.
+  void EndQuery();
+  // Ends the query an earlier copy, killed while it ran, left running.
+  void EndLeftoverQueryOfAnEarlierCopy();
   // True when the running query started TimeoutMs ago or longer.
   bool QueryOverdue();
   // Ends the overdue query and says so.
@@ -86,6 +97,8 @@ class Program {
   uint32_t timer_id_ = 0;
   std::optional<uint64_t> query_;  // the last query started, until it ends
   int64_t query_started_ms_ = 0;   // MonotonicMs when it started
+  std::string query_mark_file_;    // where its mark was written
+  bool cycle_has_query_ = false;   // the current cycle started or kept a query
   bool step_failed_ = false;       // the last cycle's report step did not complete
   // The metrics file of the last cycle that started: a configuration that
   // cannot be read names none, and the file must still say the step failed.

@@ -288,6 +288,94 @@ TEST_F(ProgramTest, AQueryThatCannotStartIsSkippedAndTheCycleGoesOn) {
             std::vector<std::string>{"query not started: cannot run C:\\Web\\Quorin.bat"});
   Fire();
   EXPECT_EQ(platform_.timer_intervals.back(), 60000);
+  // The report file is not this cycle's: it is left unread.
+  EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin-Servers.htm"), 0u);
+  EXPECT_EQ(platform_.files.count("C:\\Web\\Quorin.query"), 0u);
+}
+
+const char kMark[] = "C:\\Web\\Quorin.query";
+
+// The running query's mark lies beside the batch file from its start until
+// it is seen to end, or is ended at its timeout.
+TEST_F(ProgramTest, TheRunningQueryIsMarkedBesideTheBatchFileUntilItEnds) {
+  platform_.files[kIni] += "Timeout: 10\r\n";
+  ASSERT_FALSE(program_.StartUp().has_value());
+  EXPECT_EQ(platform_.files.count(kMark), 0u);
+  Fire();  // the query starts
+  EXPECT_EQ(platform_.files[kMark], "query 1\r\n");
+  Fire();  // still running at report time
+  EXPECT_EQ(platform_.files.count(kMark), 1u);
+  QueryEnds();
+  Fire();
+  EXPECT_EQ(platform_.files.count(kMark), 0u);
+  Fire();
+  Fire();  // the next query hangs
+  EXPECT_EQ(platform_.files[kMark], "query 2\r\n");
+  while (platform_.ended_trees.empty()) Fire();
+  EXPECT_EQ(platform_.files.count(kMark), 0u);
+}
+
+// STOP closes the program while its query runs: the query goes with it.
+class StopWhileTheQueryRuns : public FakePlatform {
+ public:
+  std::optional<uint64_t> StartBatchFile(const std::string& path) override {
+    std::optional<uint64_t> token = FakePlatform::StartBatchFile(path);
+    CloseHiddenWindow();
+    return token;
+  }
+};
+
+TEST_F(ProgramTest, ClosingTheProgramEndsTheQueryItStarted) {
+  StopWhileTheQueryRuns platform;
+  platform.MakeDirectories("C:\\Web");
+  platform.files[kIni] = platform_.files[kIni];
+  Program program(platform);
+  EXPECT_EQ(program.Run(), 0);
+  EXPECT_EQ(platform.started.size(), 1u);
+  EXPECT_EQ(platform.ended_trees, std::vector<uint64_t>{1});
+  EXPECT_TRUE(platform.running.empty());
+  EXPECT_EQ(platform.files.count(kMark), 0u);
+}
+
+// A copy killed while its query ran left the query and its mark behind: the
+// next copy ends that query before its own first one starts. A mark that no
+// longer names a running query of this batch file ends nothing.
+TEST_F(ProgramTest, AQueryLeftRunningByAnEarlierCopyIsEndedBeforeTheFirstQuery) {
+  struct Case {
+    const char* what;
+    const char* mark_file;           // nullptr: none
+    const char* running_batch_file;  // what "query 7" runs; nullptr: it ended
+    bool ended;
+  } cases[] = {
+      {"left running", "query 7\r\n", "C:\\Web\\Quorin.bat", true},
+      {"ended meanwhile", "query 7\r\n", nullptr, false},
+      {"another directory's", "query 7\r\n", "C:\\Other\\Quorin.bat", false},
+      {"an empty mark", "", "C:\\Web\\Quorin.bat", false},
+      {"no mark", nullptr, "C:\\Web\\Quorin.bat", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform platform;
+    platform.MakeDirectories("C:\\Web");
+    platform.files[kIni] = platform_.files[kIni];
+    if (c.mark_file) platform.files[kMark] = c.mark_file;
+    if (c.running_batch_file) platform.marked_running["query 7"] = c.running_batch_file;
+    Program program(platform);
+    ASSERT_FALSE(program.StartUp().has_value());
+    EXPECT_TRUE(platform.started.empty());
+    EXPECT_EQ(platform.ended_marks,
+              c.ended ? std::vector<std::string>{"query 7"} : std::vector<std::string>{});
+    EXPECT_EQ(platform.files.count(kMark), 0u);
+    EXPECT_EQ(platform.problems.size(), c.ended ? 1u : 0u);
+    if (c.ended) {
+      EXPECT_EQ(platform.problems[0],
+                "ended the query that an earlier Quorin left running, before the first query "
+                "of this one");
+    }
+    platform.FireNextTimer();  // this copy's first query
+    EXPECT_EQ(platform.started.size(), 1u);
+    EXPECT_EQ(platform.files[kMark], "query 1\r\n");
+  }
 }
 
 // Each failed step says why in one line; a normal cycle says nothing.

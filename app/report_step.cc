@@ -219,7 +219,15 @@ constexpr size_t kShortestRecordLine = 32;
 // saves.
 constexpr size_t kReportBytesForASecondThread = 512u << 10;
 
-// Sizes the buffers of a step for a report of `bytes` before it is read, so
+// The most lines `text` can hold: each record of a table comes from a line
+// of its own, so no table can get more records than this.
+size_t MostLines(std::string_view text) {
+  return static_cast<size_t>(
+             std::count_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; })) +
+         1;
+}
+
+// Sizes the buffers of a step for the report `text` before it is read, so
 // that the first report of a run, or one larger than any before, does not
 // grow each of them step by step, copying megabytes each time: the tables
 // for as many records as the report could hold, the PRODUCTS and USERS
@@ -227,17 +235,25 @@ constexpr size_t kReportBytesForASecondThread = 512u << 10;
 // a little more than their lines). Later reports of the same size find the
 // room made already. With `reading_alongside`, the checkout lines are read
 // on a second thread while the tables grow, so the tables they read and
-// fill must not move: they get room for as many records as a table holds.
-void MakeRoomFor(size_t bytes, bool reading_alongside, ReadContext& context) {
-  const size_t most = static_cast<size_t>(kMaxRecords);
+// fill must not move: they get room for as many records as the report has
+// lines, or as the tables take.
+void MakeRoomFor(std::string_view text, bool reading_alongside, ReadContext& context) {
+  const size_t bytes = text.size();
+  const size_t most = static_cast<size_t>(context.tables.MaxRecords);
   const size_t records =
-      (reading_alongside ? most : std::min(bytes / kShortestRecordLine, most)) + 1;
+      std::min(reading_alongside ? MostLines(text) : bytes / kShortestRecordLine, most) + 1;
   context.tables.Features.reserve(records);
   context.tables.Checkouts.reserve(records);
   context.checkout_lines.reserve(records);
   context.pages[kProductsPage - 1].reserve(bytes);
   context.pages[kUsersPage - 1].reserve(bytes);
   context.log_text.reserve(bytes);
+}
+
+// Once a table is full, the rest of the report is not read; its checkout
+// lines are only counted, for the USERS page to say how many it leaves out.
+void CountLeftOut(std::string_view line, UsageTables& tables) {
+  if (Contains(line, ", start ")) ++tables.CheckoutsLeftOut;
 }
 
 // Routes every line of the report, then hands over the last checkout lines
@@ -250,9 +266,15 @@ Status RouteLines(std::string_view text, ReadContext& context) {
       context.handoff.Close();
     }
   } close_when_done{context};
+  UsageTables& tables = context.tables;
   Status status;
   ForEachLine(text, [&](std::string_view line) {
-    if (status.ok()) status = RouteLine(line, context);
+    if (!status.ok()) return;
+    if (tables.Full) return CountLeftOut(line, tables);
+    status = RouteLine(line, context);
+    if (status.ok() || !tables.Full) return;
+    status = Status::Ok();  // the line that found its table full is the first left out
+    CountLeftOut(line, tables);
   });
   return status;
 }
@@ -289,7 +311,7 @@ Status ReadReport(const Config& config, ReadContext& context) {
   std::optional<std::string> report = context.platform.ReadFile(config.ReportFile);
   if (!report) return Status::Error("cannot read the status report " + config.ReportFile);
   const bool reading_alongside = report->size() >= kReportBytesForASecondThread;
-  MakeRoomFor(report->size(), reading_alongside, context);
+  MakeRoomFor(*report, reading_alongside, context);
   // The tables keep the report, and their fields point into its lines.
   const std::string_view text = context.tables.Texts.Hold(std::move(*report));
   context.checkout_lines.clear();
@@ -546,6 +568,7 @@ void BuildTables(Platform& platform, Config& config, ReportState& state, PageTex
                               status.message());
         }
         pages[2] += TableClose();
+        if (tables.Full) pages[2] += LeftOutLine(tables.CheckoutsLeftOut, tables.MaxRecords);
       });
   AddVaultTable(platform, config, state, pages[3]);
 }
@@ -588,6 +611,15 @@ void NoteUnreportedServers(Platform& platform, const Config& config, UsageTables
                       std::string(tables.Unreported[0].StatusError) + ")");
 }
 
+// Says on standard error that the report was read only up to the tables'
+// limit, as the USERS page does.
+void NoteReportCutShort(Platform& platform, const UsageTables& tables) {
+  if (!tables.Full) return;
+  platform.LogProblem("report read in part: " + std::to_string(tables.CheckoutsLeftOut) +
+                      " checkouts left out, as the report holds more than " +
+                      std::to_string(tables.MaxRecords) + " records of one kind");
+}
+
 // Everything but the metrics file. `skipped` is set when the report held
 // nothing to read.
 Status RunReportStep(Platform& platform, Config& config, ReportState& state, bool& skipped) {
@@ -609,6 +641,7 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state, boo
     return Status::Error(NothingReadable(platform, config));
   }
   NoteUnreportedServers(platform, config, state.tables);
+  NoteReportCutShort(platform, state.tables);
   BuildTables(platform, config, state, pages);
   status = WritePages(platform, config, pages);
   if (!status.ok() || config.History <= 0) return status;

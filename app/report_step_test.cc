@@ -585,13 +585,68 @@ TEST_F(ProcessReportTest, BadLicenceFileLineLeavesItsServerAsItWas) {
       << Servers();
 }
 
-TEST_F(ProcessReportTest, TablePastItsLimitEndsTheRun) {
-  std::string report;
-  for (int i = 0; i <= kMaxRecords; ++i) report += "License server status: 27000@s\r\n";
+// A report holding more records than the tables take is read up to the
+// record that no longer fits; the USERS page and standard error say how many
+// checkouts that leaves out. A full features table leaves out the checkouts
+// of every feature after it as well.
+TEST_F(ProcessReportTest, AReportPastTheTablesLimitIsReadUpToItAndSaysWhatItLeftOut) {
+  const std::string report = std::string(kBanner) + "\r\n" + FeatureLine("AAA_F") +
+                             CheckoutLine("ann", 1) + CheckoutLine("bob", 2) +
+                             CheckoutLine("cy", 3) + FeatureLine("BBB_F") +
+                             CheckoutLine("dan", 4) + CheckoutLine("eve", 5);
+  struct Case {
+    int32_t most;
+    std::vector<std::string> shown;
+    int left_out;  // -1: the report is read whole
+  } cases[] = {
+      {5, {"ann", "bob", "cy", "dan", "eve"}, -1},
+      {4, {"ann", "bob", "cy", "dan"}, 1},
+      {2, {"ann", "bob"}, 3},  // the features table is full at the second feature
+      {1, {"ann"}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.most);
+    platform_.problems.clear();
+    state_.tables.MaxRecords = c.most;
+    Report(report);
+    ASSERT_TRUE(Run().ok());
+    EXPECT_EQ(UserColumn(Users()), c.shown);
+    if (c.left_out < 0) {
+      EXPECT_EQ(Users().find("not shown"), std::string::npos);
+      EXPECT_TRUE(platform_.problems.empty());
+      continue;
+    }
+    const std::string count = std::to_string(c.left_out);
+    const std::string noun = c.left_out == 1 ? " checkout" : " checkouts";
+    EXPECT_NE(Users().find("</table><BR>\r\n<P><B>" + count + noun +
+                           " of the report not shown: the report holds more than " +
+                           std::to_string(c.most) +
+                           " records of one kind, and the tables stop there.</B></P>\r\n</body>"),
+              std::string::npos)
+        << Users();
+    EXPECT_EQ(platform_.problems,
+              std::vector<std::string>{"report read in part: " + count +
+                                       " checkouts left out, as the report holds more than " +
+                                       std::to_string(c.most) + " records of one kind"});
+  }
+}
+
+// Far more checkouts than 16-bit counters hold, read on a second thread as a
+// large report is: every one is shown, and the limit is the tables' own.
+TEST_F(ProcessReportTest, AReportOfFortyThousandCheckoutsIsReadWhole) {
+  ASSERT_GE(state_.tables.MaxRecords, 1000000);
+  std::string report = std::string(kBanner) + "\r\n" + FeatureLine("AAA_F");
+  for (int i = 1; i <= 40000; ++i) report += CheckoutLine("u" + std::to_string(i), i);
   Report(report);
-  MarkPages();
-  EXPECT_FALSE(Run().ok());
-  ExpectPagesLeftAlone();
+  ASSERT_TRUE(Run().ok());
+  EXPECT_EQ(state_.tables.CheckoutCount, 40000);
+  EXPECT_EQ(CountOf(Users(), "  <tr>    <td>u"), 40000u);
+  EXPECT_EQ(Users().find("not shown"), std::string::npos);
+  // The same report past a smaller limit keeps the second thread's records in place.
+  state_.tables.MaxRecords = 30000;
+  ASSERT_TRUE(Run().ok());
+  EXPECT_EQ(CountOf(Users(), "  <tr>    <td>u"), 30000u);
+  EXPECT_NE(Users().find("<P><B>10000 checkouts of the report not shown"), std::string::npos);
 }
 
 // Golden runs: whole reports of tests/fixtures/pages through the report step,

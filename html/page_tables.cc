@@ -183,6 +183,12 @@ std::string TableOpen(const std::string& header_cells) {
 
 std::string TableClose() { return std::string("</table><BR>") + kCrLf; }
 
+std::string LeftOutLine(int64_t checkouts, int32_t most) {
+  return "<P><B>" + std::to_string(checkouts) + (checkouts == 1 ? " checkout" : " checkouts") +
+         " of the report not shown: the report holds more than " + std::to_string(most) +
+         " records of one kind, and the tables stop there.</B></P>" + kCrLf;
+}
+
 void AppendServersTable(const UsageTables& tables, std::string& page, bool show_state) {
   page += TableOpen(show_state ? std::string(kServersHeader) + kStateHeader : kServersHeader);
   for (size_t i = 1; i < tables.Servers.size(); ++i) {

@@ -37,6 +37,11 @@ std::string UsersTableRows(UsageTables& tables, std::string& log_text);
 // "</table><BR>" CR LF.
 std::string TableClose();
 
+// The line under the USERS table of a report read only up to the tables'
+// limit of `most` records of one kind, saying how many checkouts it leaves
+// out, ending in CR LF.
+std::string LeftOutLine(int64_t checkouts, int32_t most);
+
 // A header row: the table's opening text, "  <tr>", `cells`, "  </tr>".
 std::string TableOpen(const std::string& header_cells);
 

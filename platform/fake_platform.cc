@@ -152,6 +152,12 @@ Status FakePlatform::CopyFile(const std::string& from, const std::string& to) {
   return WriteFile(to, data);
 }
 
+Status FakePlatform::RemoveFile(const std::string& path) {
+  if (fail_write && fail_write(path)) return Status::Error("cannot remove " + path);
+  files.erase(path);
+  return Status::Ok();
+}
+
 Status FakePlatform::CreateDirectory(const std::string& path) {
   std::string p = WithoutTrailingSeparator(path);
   if (fail_write && fail_write(p)) return Status::Error("cannot create " + path);
@@ -209,6 +215,18 @@ std::optional<uint64_t> FakePlatform::StartBatchFile(const std::string& path) {
 
 void FakePlatform::EndProcessTree(uint64_t token) {
   if (running.erase(token) > 0) ended_trees.push_back(token);
+}
+
+std::string FakePlatform::ProcessMark(uint64_t token) {
+  return running.count(token) > 0 ? "query " + std::to_string(token) : std::string();
+}
+
+bool FakePlatform::EndMarkedProcessTree(const std::string& mark, const std::string& path) {
+  auto it = marked_running.find(mark);
+  if (it == marked_running.end() || it->second != path) return false;
+  marked_running.erase(it);
+  ended_marks.push_back(mark);
+  return true;
 }
 
 bool FakePlatform::SocketsStart() {

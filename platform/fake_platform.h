@@ -50,6 +50,10 @@ class FakePlatform : public Platform {
   int stop_requests = 0;
   std::vector<std::string> problems;  // lines given to LogProblem
   std::vector<uint64_t> ended_trees;  // tokens given to EndProcessTree
+  // Process trees an earlier copy left running: their marks (as ProcessMark
+  // gives them, "query 3" for token 3) and the batch file each runs.
+  std::map<std::string, std::string> marked_running;
+  std::vector<std::string> ended_marks;  // marks EndMarkedProcessTree ended
   std::set<std::string> open_to_others;  // directories WritableByOthers names
   int message_pumps = 0;
   int sockets_started = 0;
@@ -117,6 +121,7 @@ class FakePlatform : public Platform {
   Status ReplaceFile(const std::string& path, const std::string& data) override;
   Status AppendFile(const std::string& path, const std::string& data) override;
   Status CopyFile(const std::string& from, const std::string& to) override;
+  Status RemoveFile(const std::string& path) override;
   bool FileExists(const std::string& path) override { return files.count(path) > 0; }
   bool DirectoryExists(const std::string& path) override;
   Status CreateDirectory(const std::string& path) override;
@@ -131,6 +136,8 @@ class FakePlatform : public Platform {
   std::optional<uint64_t> StartBatchFile(const std::string& path) override;
   bool IsRunning(uint64_t token) override { return running.count(token) > 0; }
   void EndProcessTree(uint64_t token) override;
+  std::string ProcessMark(uint64_t token) override;
+  bool EndMarkedProcessTree(const std::string& mark, const std::string& path) override;
   bool SocketsStart() override;
   void SocketsStop() override { ++sockets_stopped; }
   uint32_t InetAddr(const std::string& text) override;

@@ -135,6 +135,8 @@ class Platform : public DateFormatter {
   // Appends to the file, creating it when missing.
   virtual Status AppendFile(const std::string& path, const std::string& data) = 0;
   virtual Status CopyFile(const std::string& from, const std::string& to) = 0;
+  // Removes the file. Ok when no such file remains, also when there was none.
+  virtual Status RemoveFile(const std::string& path) = 0;
   virtual bool FileExists(const std::string& path) = 0;
   virtual bool DirectoryExists(const std::string& path) = 0;
   virtual Status CreateDirectory(const std::string& path) = 0;
@@ -164,11 +166,24 @@ class Platform : public DateFormatter {
   virtual std::optional<uint64_t> StartBatchFile(const std::string& path) = 0;
   // True while the process started with that token has not ended.
   virtual bool IsRunning(uint64_t token) = 0;
-  // Forcibly ends the process started with that token and every process it
-  // started in turn (a job object on Windows, its process group on POSIX),
-  // and nothing else. Does nothing for a token that ended or is unknown;
-  // afterwards IsRunning(token) is false.
+  // Ends the process started with that token and every process it started
+  // in turn (a job object on Windows, its process group on POSIX: asked to
+  // end, then forced after a short grace), and nothing else. Does nothing for
+  // a token that ended or is unknown; afterwards IsRunning(token) is false.
+  // A batch file still running when the program ends, however it ends (even
+  // killed, on Windows), goes with it.
   virtual void EndProcessTree(uint64_t token) = 0;
+  // One line naming the running process started with that token, by which a
+  // later copy of the program finds what is left of its process tree once
+  // this copy is gone (killed or crashed): its process id and start time.
+  // Empty when the token ended or is unknown.
+  virtual std::string ProcessMark(uint64_t token) = 0;
+  // Ends what still runs of the process tree that a mark from ProcessMark
+  // names, of this copy or an earlier one, as EndProcessTree would: only when
+  // the process of that id is still the one the mark names (its start time
+  // agrees) and runs the batch file `path`, so that a process which was given
+  // a reused id is never touched. True when something was ended.
+  virtual bool EndMarkedProcessTree(const std::string& mark, const std::string& path) = 0;
 
   // ---- Name resolution ----
 

@@ -27,7 +27,10 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <iterator>
+#include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -128,6 +131,100 @@ std::set<pid_t> RunningFrom(const std::string& executable) {
   }
   closedir(proc);
   return found;
+}
+
+// What /proc/<pid>/stat says of a process: "4242 (sh) S 1 4242 4242 0 ..."
+// gives its state, process group, session and start time (clock ticks
+// after boot). The name in brackets may hold blanks and brackets itself, so
+// the fields are counted from the last ")".
+struct ProcessStat {
+  char state = '?';
+  pid_t group = 0;
+  pid_t session = 0;
+  unsigned long long start = 0;
+};
+
+std::optional<ProcessStat> ReadProcessStat(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(file, line)) return std::nullopt;
+  const size_t bracket = line.rfind(')');
+  if (bracket == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(bracket + 1));
+  ProcessStat stat;
+  long parent = 0, group = 0, session = 0;
+  std::string skipped;
+  if (!(fields >> stat.state >> parent >> group >> session)) return std::nullopt;
+  for (int field = 7; field < 22; ++field) fields >> skipped;  // tty_nr .. itrealvalue
+  if (!(fields >> stat.start)) return std::nullopt;
+  stat.group = static_cast<pid_t>(group);
+  stat.session = static_cast<pid_t>(session);
+  return stat;
+}
+
+bool Ended(const ProcessStat& stat) { return stat.state == 'Z' || stat.state == 'X'; }
+
+// The arguments a process was started with, or none when it is gone.
+std::vector<std::string> CommandOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args = Split(raw, '\0');
+  if (!args.empty() && args.back().empty()) args.pop_back();
+  return args;
+}
+
+// This boot of the machine: a process id and start time name one process
+// only until the next boot.
+std::string BootId() {
+  std::ifstream file("/proc/sys/kernel/random/boot_id");
+  std::string id;
+  std::getline(file, id);
+  return id;
+}
+
+// The processes of the process group `group` that still run (zombies left
+// out), each with what /proc says of it.
+std::map<pid_t, ProcessStat> LiveGroupMembers(pid_t group) {
+  std::map<pid_t, ProcessStat> members;
+  DIR* proc = opendir("/proc");
+  if (!proc) return members;
+  while (dirent* entry = readdir(proc)) {
+    char* end;
+    long pid = std::strtol(entry->d_name, &end, 10);
+    if (*end != '\0' || pid <= 0) continue;
+    std::optional<ProcessStat> stat = ReadProcessStat(static_cast<pid_t>(pid));
+    if (stat && stat->group == group && !Ended(*stat)) members[static_cast<pid_t>(pid)] = *stat;
+  }
+  closedir(proc);
+  return members;
+}
+
+// How long a query asked to end may take before it is forced.
+constexpr auto kEndGrace = std::chrono::milliseconds(1000);
+
+// Waits up to `wait` until nothing of the group runs; our own child, the
+// group's leader, is reaped meanwhile. True when the group is gone.
+bool WaitForGroupToEnd(pid_t group, bool own_child, std::chrono::milliseconds wait) {
+  const auto until = Clock::now() + wait;
+  bool child_reaped = !own_child;
+  for (;;) {
+    if (!child_reaped) child_reaped = waitpid(group, nullptr, WNOHANG) != 0;
+    if (child_reaped && LiveGroupMembers(group).empty()) return true;
+    if (Clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Asks every process of the group to end, then forces what is left after a
+// short grace. The group leader is also signalled by its own id, in case a
+// child just started has not yet made its group.
+void EndGroup(pid_t group, bool own_child) {
+  kill(-group, SIGTERM);
+  if (own_child) kill(group, SIGTERM);
+  if (WaitForGroupToEnd(group, own_child, kEndGrace)) return;
+  kill(-group, SIGKILL);
+  if (own_child) kill(group, SIGKILL);
+  WaitForGroupToEnd(group, own_child, std::chrono::milliseconds(5000));
 }
 
 // The signals that ask the program to close.
@@ -369,6 +466,11 @@ class PosixPlatform : public Platform {
     return status;
   }
 
+  Status RemoveFile(const std::string& path) override {
+    if (unlink(Map(path).c_str()) != 0 && errno != ENOENT) return Failure("cannot remove", path);
+    return Status::Ok();
+  }
+
   Status CopyFile(const std::string& from, const std::string& to) override {
     std::optional<std::string> data = ReadFile(from);
     if (!data) return Failure("cannot read", from);
@@ -458,10 +560,46 @@ class PosixPlatform : public Platform {
   void EndProcessTree(uint64_t token) override {
     auto child = children_.find(static_cast<pid_t>(token));
     if (child == children_.end()) return;
-    kill(-*child, SIGKILL);
-    kill(*child, SIGKILL);  // in case it had not yet made its group
-    waitpid(*child, nullptr, 0);
+    EndGroup(*child, /*own_child=*/true);
     children_.erase(child);
+  }
+
+  // "4242 123456 <boot id>": the batch file's process id, which is also its
+  // process group's, its start time and the boot it ran in.
+  std::string ProcessMark(uint64_t token) override {
+    const pid_t pid = static_cast<pid_t>(token);
+    if (children_.count(pid) == 0) return std::string();
+    std::optional<ProcessStat> stat = ReadProcessStat(pid);
+    if (!stat || Ended(*stat)) return std::string();
+    return std::to_string(pid) + " " + std::to_string(stat->start) + " " + BootId();
+  }
+
+  // The kernel gives no id out again while a process group of that id has a
+  // member, so a group whose leader still runs as marked, or whose leader is
+  // gone but whose members are of its session and started after it, is the
+  // marked one. A leader of that id but another start time means the id was
+  // given out anew: the marked group ended long ago.
+  bool EndMarkedProcessTree(const std::string& mark, const std::string& path) override {
+    std::istringstream words(mark);
+    long pid = 0;
+    unsigned long long start = 0;
+    std::string boot;
+    if (!(words >> pid >> start >> boot) || pid <= 1 || boot != BootId()) return false;
+    const pid_t group = static_cast<pid_t>(pid);
+    if (group == getpgrp()) return false;
+    std::map<pid_t, ProcessStat> members = LiveGroupMembers(group);
+    if (members.empty()) return false;
+    std::optional<ProcessStat> leader = ReadProcessStat(group);
+    if (leader && !Ended(*leader)) {
+      const std::vector<std::string> command = CommandOf(group);
+      if (leader->start != start || command != std::vector<std::string>{"sh", Map(path)}) {
+        return false;
+      }
+    } else if (!LeftByMarkedShell(members, group, start)) {
+      return false;
+    }
+    EndGroup(group, /*own_child=*/false);
+    return true;
   }
 
   // Names come from Linux clients in UTF-8 and from Windows clients in
@@ -507,6 +645,21 @@ class PosixPlatform : public Platform {
     callback();
     auto again = timers_.find(id);
     if (again != timers_.end()) again->second.due = Clock::now() + again->second.interval;
+  }
+
+  // True when every member of a group whose leader is gone belongs to the
+  // leader's session, started no earlier than the leader, and one of them
+  // runs the utility of this program directory.
+  bool LeftByMarkedShell(const std::map<pid_t, ProcessStat>& members, pid_t group,
+                         unsigned long long start) {
+    const std::string utility = ProgramDirectory() + "/" + UtilityName();
+    bool runs_utility = false;
+    for (const auto& [pid, stat] : members) {
+      if (stat.session != group || stat.start < start) return false;
+      const std::string exe = ReadLink("/proc/" + std::to_string(pid) + "/exe");
+      if (exe == utility || exe == utility + " (deleted)") runs_utility = true;
+    }
+    return runs_utility;
   }
 
   // Waits up to `wait` for a close request; true when one came.

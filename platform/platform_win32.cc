@@ -9,6 +9,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 #include <winsock.h>
 
 // <windows.h> maps these names to their ...A functions, which would rename
@@ -18,6 +19,7 @@
 #undef ReplaceFile
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -142,6 +144,18 @@ struct StartedProcess {
   UniqueHandle job;  // empty when the process could not be put in a job
 };
 
+// A job object whose processes all end when its last handle closes: when the
+// program ends, however it ends, the query it started goes with it.
+UniqueHandle KillOnCloseJob() {
+  UniqueHandle job(CreateJobObjectA(nullptr, nullptr));
+  if (!job) return job;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  // A job that cannot end its processes with it still ends them on demand.
+  SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  return job;
+}
+
 // Starts `command_line` with a hidden window and without a console, without
 // waiting. `program` is the full path of the executable, so that nothing in
 // the current directory (the HTML directory) can stand in for it. With
@@ -165,7 +179,7 @@ StartedProcess StartHidden(const std::string& program, const std::string& comman
   UniqueHandle thread(info.hThread);
   StartedProcess started{UniqueHandle(info.hProcess), UniqueHandle()};
   if (in_job) {
-    started.job = UniqueHandle(CreateJobObjectA(nullptr, nullptr));
+    started.job = KillOnCloseJob();
     // Without a job the query still runs; only ending it early is lost.
     if (started.job && !AssignProcessToJobObject(started.job.get(), started.process.get())) {
       started.job = UniqueHandle();
@@ -173,6 +187,60 @@ StartedProcess StartHidden(const std::string& program, const std::string& comman
     ResumeThread(thread.get());
   }
   return started;
+}
+
+// A process's creation time, in the 100 ns steps of a FILETIME; 0 when it
+// cannot be asked.
+uint64_t CreationTime(HANDLE process) {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// The file name of a process's executable, upper-cased ("CMD.EXE"), or
+// empty when it cannot be asked.
+std::string ImageName(HANDLE process) {
+  char buffer[MAX_PATH];
+  DWORD size = sizeof buffer;
+  if (!QueryFullProcessImageNameA(process, 0, buffer, &size)) return std::string();
+  std::string path(buffer, size);
+  std::string name = path.substr(path.find_last_of("\\/") + 1);
+  if (!name.empty()) CharUpperBuffA(&name[0], static_cast<DWORD>(name.size()));
+  return name;
+}
+
+// Opens a process to end it, when it still is the one created at `created`.
+UniqueHandle OpenSameProcess(DWORD pid, uint64_t created) {
+  UniqueHandle process(
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
+  if (!process || CreationTime(process.get()) != created) return UniqueHandle();
+  return process;
+}
+
+// Ends the process `pid` (created at `created`) and, first, every process it
+// started after its own start, whose ids outlive no process they name.
+void EndTreeOf(DWORD pid, uint64_t created, int depth = 0) {
+  UniqueHandle process = OpenSameProcess(pid, created);
+  if (!process) return;
+  std::vector<DWORD> children;
+  UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  if (snapshot && Process32First(snapshot.get(), &entry)) {
+    do {
+      if (entry.th32ParentProcessID == pid && entry.th32ProcessID != pid) {
+        children.push_back(entry.th32ProcessID);
+      }
+    } while (Process32Next(snapshot.get(), &entry));
+  }
+  for (DWORD child : children) {
+    UniqueHandle handle(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, child));
+    const uint64_t child_created = handle ? CreationTime(handle.get()) : 0;
+    // A process older than its "parent" was started by another that had the id before.
+    if (child_created >= created && depth < 8) EndTreeOf(child, child_created, depth + 1);
+  }
+  TerminateProcess(process.get(), 1);
+  WaitForSingleObject(process.get(), 5000);
 }
 
 // ---- The hidden window and the timers ----
@@ -348,6 +416,7 @@ class Win32Platform : public Platform {
   Status ReplaceFile(const std::string& path, const std::string& data) override;
   Status AppendFile(const std::string& path, const std::string& data) override;
   Status CopyFile(const std::string& from, const std::string& to) override;
+  Status RemoveFile(const std::string& path) override;
   bool FileExists(const std::string& path) override;
   bool DirectoryExists(const std::string& path) override;
   Status CreateDirectory(const std::string& path) override;
@@ -363,6 +432,8 @@ class Win32Platform : public Platform {
   std::optional<uint64_t> StartBatchFile(const std::string& path) override;
   bool IsRunning(uint64_t token) override;
   void EndProcessTree(uint64_t token) override;
+  std::string ProcessMark(uint64_t token) override;
+  bool EndMarkedProcessTree(const std::string& mark, const std::string& path) override;
 
   std::string ReportTextToUtf8(std::string_view text) override;
 
@@ -590,6 +661,14 @@ Status Win32Platform::CopyFile(const std::string& from, const std::string& to) {
   return Status::Ok();
 }
 
+Status Win32Platform::RemoveFile(const std::string& path) {
+  if (DeleteFileA(path.c_str())) return Status::Ok();
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Status::Ok();
+  SetLastError(error);
+  return Failure("cannot remove", path);
+}
+
 bool Win32Platform::FileExists(const std::string& path) {
   std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = Attributes(path);
   return data && !IsDirectory(*data);
@@ -670,6 +749,31 @@ void Win32Platform::EndProcessTree(uint64_t token) {
   // Ending is asynchronous; a few seconds is plenty for a process told to end.
   WaitForSingleObject(started.process.get(), 5000);
   processes_.erase(it);
+}
+
+// "4242 133...": the process id of cmd.exe and its creation time.
+std::string Win32Platform::ProcessMark(uint64_t token) {
+  auto it = processes_.find(token);
+  if (it == processes_.end()) return std::string();
+  HANDLE process = it->second.process.get();
+  if (WaitForSingleObject(process, 0) != WAIT_TIMEOUT) return std::string();
+  return std::to_string(GetProcessId(process)) + " " + std::to_string(CreationTime(process));
+}
+
+// The job of a copy that ended, however it ended, ended its processes with
+// it; this ends what a job could not hold. Another process's command line
+// cannot be read through the ...A functions, so the batch file is known by
+// its cmd.exe, whose creation time the id must still have.
+bool Win32Platform::EndMarkedProcessTree(const std::string& mark, const std::string&) {
+  unsigned long pid = 0;
+  unsigned long long created = 0;
+  if (std::sscanf(mark.c_str(), "%lu %llu", &pid, &created) != 2 || pid == 0) return false;
+  if (pid == GetCurrentProcessId()) return false;
+  UniqueHandle process = OpenSameProcess(static_cast<DWORD>(pid), created);
+  if (!process || WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) return false;
+  if (ImageName(process.get()) != "CMD.EXE") return false;
+  EndTreeOf(static_cast<DWORD>(pid), created);
+  return true;
 }
 
 // ---- Texts ----

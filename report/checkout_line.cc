@@ -444,7 +444,7 @@ Status ReadLine(std::string_view text, std::string_view line, Reading how,
 
 Status ParseCheckout(std::string_view line, Reading how, const DateTime& now,
                      const DateFormatter& formats, UsageTables& tables) {
-  Status appended = AppendRecord(tables.Checkouts, tables.CheckoutCount);
+  Status appended = AppendRecord(tables, tables.Checkouts, tables.CheckoutCount);
   if (!appended.ok()) return appended;
   // The fields are views into this copy of the line (the report's own
   // line, as a rule, which needs no copy).
@@ -467,7 +467,7 @@ Status ParseCheckoutLineByTokens(std::string_view line, const DateTime& now,
 
 Status AppendCheckoutLine(std::string_view line, UsageTables& tables,
                           std::vector<CheckoutLine>& lines) {
-  Status appended = AppendRecord(tables.Checkouts, tables.CheckoutCount);
+  Status appended = AppendRecord(tables, tables.Checkouts, tables.CheckoutCount);
   if (!appended.ok()) return appended;
   lines.push_back(CheckoutLine{tables.Texts.Keep(line), tables.CheckoutCount, tables.FeatureCount});
   return Status::Ok();

@@ -36,8 +36,8 @@ Status ParseCheckoutLineByTokens(std::string_view line, const DateTime& now,
 // fields read before it.
 struct CheckoutLine {
   std::string_view text;  // the line, kept in the tables' store
-  int16_t record = 0;     // its record in the checkouts table
-  int16_t feature = 0;    // the feature read last before it
+  int32_t record = 0;     // its record in the checkouts table
+  int32_t feature = 0;    // the feature read last before it
 };
 
 // Appends an empty record for `line` and notes the line at the end of

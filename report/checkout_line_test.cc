@@ -488,11 +488,13 @@ TEST_F(CheckoutLineTest, CopiesTheCurrentFeature) {
 
 TEST_F(CheckoutLineTest, AFullTableFailsAndAddsNothing) {
   UsageTables tables;
-  tables.Checkouts.resize(kMaxRecords + 1);
-  tables.CheckoutCount = kMaxRecords;
+  tables.MaxRecords = 3;
+  tables.Checkouts.resize(4);
+  tables.CheckoutCount = 3;
   EXPECT_FALSE(ParseCheckoutLine(Line("5/11", "9:05"), platform_.now, platform_, tables).ok());
-  EXPECT_EQ(tables.CheckoutCount, kMaxRecords);
-  EXPECT_EQ(tables.Checkouts.size(), static_cast<size_t>(kMaxRecords) + 1);
+  EXPECT_TRUE(tables.Full);
+  EXPECT_EQ(tables.CheckoutCount, 3);
+  EXPECT_EQ(tables.Checkouts.size(), 4u);
   EXPECT_EQ(tables.CurrentCheckout().UserName, "");
 }
 
@@ -528,7 +530,7 @@ std::vector<std::string> CheckoutRecords(const std::vector<std::string>& lines, 
   FakePlatform platform;
   platform.locale = "us";
   UsageTables tables;
-  EXPECT_TRUE(AppendRecord(tables.Features, tables.FeatureCount).ok());
+  EXPECT_TRUE(AppendRecord(tables, tables.Features, tables.FeatureCount).ok());
   FeatureRecord& feature = tables.CurrentFeature();
   feature.FeatureName = TestField("87224ACD_2020_0F");
   feature.Description = TestField(plain ? "AutoCAD 2020" : "R&D <2020>");
@@ -537,7 +539,7 @@ std::vector<std::string> CheckoutRecords(const std::vector<std::string>& lines, 
   std::vector<std::string> records;
   for (const std::string& line : lines) {
     // A table of fewer records than a report may hold.
-    if (tables.CheckoutCount == kMaxRecords) tables.CheckoutCount = 0;
+    if (tables.CheckoutCount == tables.MaxRecords) tables.CheckoutCount = 0;
     const Status status = parse(line, platform.now, platform, tables);
     records.push_back(Fields(tables.CurrentCheckout()) + " | " +
                       (status.ok() ? "ok" : status.message()));

@@ -239,7 +239,7 @@ bool ReadFeatureUsage(std::string_view line, Reading reading, const FeatureTable
 
 Status ParseFeatureUsage(std::string_view line, Reading reading, const FeatureTable& features,
                          UsageTables& tables) {
-  Status appended = AppendRecord(tables.Features, tables.FeatureCount);
+  Status appended = AppendRecord(tables, tables.Features, tables.FeatureCount);
   if (!appended.ok()) return appended;
   FeatureRecord& feature = tables.CurrentFeature();
   const std::string_view kept = tables.Texts.Keep(line);

@@ -190,11 +190,13 @@ TEST(FeatureUsageLine, BelongsToTheServerReadLast) {
 TEST(FeatureUsageLine, AFullTableFailsAndAddsNothing) {
   const FeatureTable features(kSmallTable);
   UsageTables tables;
-  tables.Features.resize(kMaxRecords + 1);
-  tables.FeatureCount = kMaxRecords;
+  tables.MaxRecords = 3;
+  tables.Features.resize(4);
+  tables.FeatureCount = 3;
   EXPECT_FALSE(ParseFeatureUsageLine(UsersOf("CW_ACAD", "2", "1"), features, tables).ok());
-  EXPECT_EQ(tables.FeatureCount, kMaxRecords);
-  EXPECT_EQ(tables.Features.size(), static_cast<size_t>(kMaxRecords) + 1);
+  EXPECT_TRUE(tables.Full);
+  EXPECT_EQ(tables.FeatureCount, 3);
+  EXPECT_EQ(tables.Features.size(), 4u);
   EXPECT_EQ(tables.CurrentFeature().FeatureName, "");
 }
 

@@ -49,7 +49,7 @@ bool NamesHost(std::string_view host_name, std::string_view host) {
 }  // namespace
 
 Status ParseServerStatusLine(std::string_view line, UsageTables& tables) {
-  Status appended = AppendRecord(tables.Servers, tables.ServerCount);
+  Status appended = AppendRecord(tables, tables.Servers, tables.ServerCount);
   if (!appended.ok()) return appended;
   ServerRecord& server = tables.CurrentServer();
   if (!ReadPortAtHost(line, tables.Texts, server)) MarkUnknown(server);

@@ -54,11 +54,13 @@ TEST(ServerStatusLine, EachLineOpensANewCurrentServer) {
 
 TEST(ServerStatusLine, AFullTableFailsAndAddsNothing) {
   UsageTables tables;
-  tables.Servers.resize(kMaxRecords + 1);
-  tables.ServerCount = kMaxRecords;
+  tables.MaxRecords = 3;
+  tables.Servers.resize(4);
+  tables.ServerCount = 3;
   EXPECT_FALSE(ParseServerStatusLine("License server status: 27000@licsrv1", tables).ok());
-  EXPECT_EQ(tables.ServerCount, kMaxRecords);
-  EXPECT_EQ(tables.Servers.size(), static_cast<size_t>(kMaxRecords) + 1);
+  EXPECT_TRUE(tables.Full);
+  EXPECT_EQ(tables.ServerCount, 3);
+  EXPECT_EQ(tables.Servers.size(), 4u);
   EXPECT_EQ(tables.CurrentServer().HostName, "");
 }
 

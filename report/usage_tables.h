@@ -118,6 +118,11 @@ struct StartCache {
   StartTable starts;
 };
 
+// The most records of one kind the tables take from one report: well beyond
+// any site's checkouts, so a report is cut short only when something has
+// gone badly wrong.
+inline constexpr int32_t kMaxRecords = 1000000;
+
 // What one report says. Index 0 of each table is an empty placeholder that
 // exists from the reset on; real records stand at 1..count in report order.
 // The counter is also the index of the current (newest) record, which the
@@ -129,9 +134,16 @@ struct UsageTables {
   // The servers of the server list that the report does not show (see
   // FindUnreportedServers); not part of the report's own records.
   std::vector<ServerRecord> Unreported;
-  int16_t ServerCount = 0;
-  int16_t FeatureCount = 0;
-  int16_t CheckoutCount = 0;
+  int32_t ServerCount = 0;
+  int32_t FeatureCount = 0;
+  int32_t CheckoutCount = 0;
+  // The most records of one kind the tables take (kMaxRecords; a test may
+  // set fewer). A report holding more is read up to the record that no
+  // longer fits: Full is then set and the rest of the report is not read,
+  // only its checkout lines counted in CheckoutsLeftOut.
+  int32_t MaxRecords = kMaxRecords;
+  bool Full = false;
+  int64_t CheckoutsLeftOut = 0;
   // The texts the records' fields point into.
   TextStore Texts;
   StartCache Starts;
@@ -164,20 +176,22 @@ void PrefetchTexts(const Record& record, Members... fields) {
 // How many records ahead of the one written the texts are loaded.
 inline constexpr size_t kPrefetchAhead = 8;
 
-// The most records of one kind a report may hold.
-inline constexpr int16_t kMaxRecords = 32767;
 
 // Empties the three tables back to their placeholders, zeroes the counters
-// and empties the text store: every field read before becomes invalid.
+// and the count of checkouts left out, and empties the text store: every
+// field read before becomes invalid. MaxRecords stays.
 void ResetUsageTables(UsageTables& tables);
 
-// Appends an empty record to `table` and makes it current by advancing
-// `count`, the table's counter. Fails, appending nothing, when the table
-// already holds kMaxRecords records.
+// Appends an empty record to `table`, one of the tables of `tables`, and
+// makes it current by advancing `count`, the table's counter. Fails,
+// appending nothing and setting `tables.Full`, when the table already holds
+// MaxRecords records.
 template <typename Record>
-Status AppendRecord(std::vector<Record>& table, int16_t& count) {
-  if (count >= kMaxRecords) {
-    return Status::Error("the report holds more than 32767 records of one kind");
+Status AppendRecord(UsageTables& tables, std::vector<Record>& table, int32_t& count) {
+  if (count >= tables.MaxRecords) {
+    tables.Full = true;
+    return Status::Error("the report holds more than " + std::to_string(tables.MaxRecords) +
+                         " records of one kind");
   }
   // The table holds records 0..count, so nearly always this appends one.
   if (table.size() == static_cast<size_t>(count) + 1) {

@@ -17,9 +17,9 @@ TEST(UsageTables, StartWithTheirPlaceholdersAlone) {
 
 TEST(UsageTables, ResetEmptiesEveryTableBackToItsPlaceholder) {
   UsageTables tables;
-  ASSERT_TRUE(AppendRecord(tables.Servers, tables.ServerCount).ok());
-  ASSERT_TRUE(AppendRecord(tables.Features, tables.FeatureCount).ok());
-  ASSERT_TRUE(AppendRecord(tables.Checkouts, tables.CheckoutCount).ok());
+  ASSERT_TRUE(AppendRecord(tables, tables.Servers, tables.ServerCount).ok());
+  ASSERT_TRUE(AppendRecord(tables, tables.Features, tables.FeatureCount).ok());
+  ASSERT_TRUE(AppendRecord(tables, tables.Checkouts, tables.CheckoutCount).ok());
   tables.Servers[0].HostName = "written into the placeholder";
   tables.CurrentCheckout().UserName = "jsmith";
 
@@ -37,9 +37,9 @@ TEST(UsageTables, ResetEmptiesEveryTableBackToItsPlaceholder) {
 
 TEST(UsageTables, AppendMakesAnEmptyRecordCurrentAndKeepsTheOthers) {
   UsageTables tables;
-  ASSERT_TRUE(AppendRecord(tables.Features, tables.FeatureCount).ok());
+  ASSERT_TRUE(AppendRecord(tables, tables.Features, tables.FeatureCount).ok());
   tables.CurrentFeature().FeatureName = "first";
-  ASSERT_TRUE(AppendRecord(tables.Features, tables.FeatureCount).ok());
+  ASSERT_TRUE(AppendRecord(tables, tables.Features, tables.FeatureCount).ok());
 
   EXPECT_EQ(tables.FeatureCount, 2);
   ASSERT_EQ(tables.Features.size(), 3u);
@@ -48,18 +48,39 @@ TEST(UsageTables, AppendMakesAnEmptyRecordCurrentAndKeepsTheOthers) {
   EXPECT_EQ(tables.CurrentFeature().FeatureName, "");
 }
 
-TEST(UsageTables, The32768thRecordOfAKindIsRefused) {
+// The counters go well past 16 bits: a site's report of 40,000 checkouts fits.
+TEST(UsageTables, TakeAMillionRecordsOfEachKindByDefault) {
   UsageTables tables;
-  for (int i = 0; i < kMaxRecords; ++i) {
-    ASSERT_TRUE(AppendRecord(tables.Checkouts, tables.CheckoutCount).ok()) << i;
+  EXPECT_GE(tables.MaxRecords, 1000000);
+  for (int i = 0; i < 40000; ++i) {
+    ASSERT_TRUE(AppendRecord(tables, tables.Checkouts, tables.CheckoutCount).ok()) << i;
   }
-  EXPECT_EQ(tables.CheckoutCount, 32767);
+  EXPECT_EQ(tables.CheckoutCount, 40000);
+  EXPECT_EQ(&tables.CurrentCheckout(), &tables.Checkouts[40000]);
+  EXPECT_FALSE(tables.Full);
+}
 
-  EXPECT_FALSE(AppendRecord(tables.Checkouts, tables.CheckoutCount).ok());
-  EXPECT_EQ(tables.CheckoutCount, 32767);
-  EXPECT_EQ(tables.Checkouts.size(), 32768u);
-  // The other kinds have their own limits.
-  EXPECT_TRUE(AppendRecord(tables.Servers, tables.ServerCount).ok());
+TEST(UsageTables, ARecordPastTheLimitIsRefusedAndMarksTheTablesFull) {
+  UsageTables tables;
+  tables.MaxRecords = 3;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(AppendRecord(tables, tables.Checkouts, tables.CheckoutCount).ok()) << i;
+  }
+  EXPECT_FALSE(tables.Full);
+
+  EXPECT_FALSE(AppendRecord(tables, tables.Checkouts, tables.CheckoutCount).ok());
+  EXPECT_TRUE(tables.Full);
+  EXPECT_EQ(tables.CheckoutCount, 3);
+  EXPECT_EQ(tables.Checkouts.size(), 4u);
+  // Each kind has a limit of its own.
+  EXPECT_TRUE(AppendRecord(tables, tables.Servers, tables.ServerCount).ok());
+
+  // A reset readies the tables for the next report; the limit stays.
+  tables.CheckoutsLeftOut = 7;
+  ResetUsageTables(tables);
+  EXPECT_FALSE(tables.Full);
+  EXPECT_EQ(tables.CheckoutsLeftOut, 0);
+  EXPECT_EQ(tables.MaxRecords, 3);
 }
 
 }  // namespace

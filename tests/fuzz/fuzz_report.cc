@@ -38,12 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quorin::Config config = WebConfig();
   quorin::ReportState state;
   quorin::Status status = quorin::ProcessReport(platform, config, state);
-  bool table_full = state.tables.ServerCount == quorin::kMaxRecords ||
-                    state.tables.FeatureCount == quorin::kMaxRecords ||
-                    state.tables.CheckoutCount == quorin::kMaxRecords;
   const bool skipped = status.message().rfind("report skipped: nothing readable", 0) == 0;
   if (skipped && platform.FileExists(config.ServersPage)) __builtin_trap();
-  if (!table_full && !skipped && (!status.ok() || !platform.FileExists(config.VaultPage))) {
+  if (!skipped && (!status.ok() || !platform.FileExists(config.VaultPage))) {
     __builtin_trap();
   }
   return 0;
