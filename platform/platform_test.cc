@@ -15,6 +15,7 @@
 #include <memory>
 #include <ostream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -268,6 +269,15 @@ TEST_P(PlatformContract, ReplaceFileReplacesTheWholeFileAndLeavesNoTemporaryFile
   ASSERT_TRUE(platform().ReplaceFile(path, "shorter").ok());
   EXPECT_EQ(platform().ReadFile(path), "shorter");
   EXPECT_FALSE(platform().FileExists(path + ".tmp"));
+}
+
+TEST_P(PlatformContract, RemoveFileRemovesAFileAndAMissingOneIsNoFailure) {
+  std::string path = In("Quorin.query");
+  ASSERT_TRUE(platform().WriteFile(path, "mark").ok());
+  EXPECT_TRUE(platform().RemoveFile(path).ok());
+  EXPECT_FALSE(platform().FileExists(path));
+  EXPECT_TRUE(platform().RemoveFile(path).ok());
+  EXPECT_TRUE(platform().RemoveFile(In("missing") + platform().Separator() + "file").ok());
 }
 
 TEST_P(PlatformContract, DirectoriesAreNotFiles) {
@@ -528,6 +538,29 @@ TEST_P(PlatformContract, EndProcessTreeEndsAStartedBatchFile) {
   platform().EndProcessTree(*token);
 }
 
+// A running batch file has a mark of one line; an ended one has none, and
+// its mark, or a text that is no mark, ends nothing.
+TEST_P(PlatformContract, OnlyARunningBatchFileHasAMark) {
+  EXPECT_EQ(platform().ProcessMark(987654), "");
+  std::string batch = In("Quorin.bat");
+  std::string never = In("never");
+  std::string text = platform().Separator() == '\\'
+                         ? "@echo off\r\n:wait\r\nif not exist \"" + never + "\" goto wait\r\n"
+                         : "while [ ! -f '" + never + "' ]; do sleep 0.05; done\n";
+  ASSERT_TRUE(platform().WriteFile(batch, text).ok());
+  std::optional<uint64_t> token = platform().StartBatchFile(batch);
+  ASSERT_TRUE(token.has_value());
+  const std::string mark = platform().ProcessMark(*token);
+  EXPECT_FALSE(mark.empty());
+  EXPECT_EQ(mark.find_first_of("\r\n"), std::string::npos) << mark;
+  platform().EndProcessTree(*token);
+  EXPECT_EQ(platform().ProcessMark(*token), "");
+  EXPECT_FALSE(platform().EndMarkedProcessTree(mark, batch));
+  for (const char* garbage : {"", "no mark", "0 0 0", "-1 5 x"}) {
+    EXPECT_FALSE(platform().EndMarkedProcessTree(garbage, batch)) << garbage;
+  }
+}
+
 TEST_P(PlatformContract, MonotonicClockNeverRunsBackward) {
   int64_t before = platform().MonotonicMs();
   for (int i = 0; i < 1000; ++i) {
@@ -693,7 +726,89 @@ TEST_F(RealPlatform, EndProcessTreeAlsoEndsWhatTheBatchFileStarted) {
   EXPECT_EQ(size(), after_end) << "a child of the batch file still runs";
 }
 
+// The same mark with its start time moved: what a process that was given
+// the marked process's id after it ended would have.
+std::string WithOtherStartTime(const std::string& mark) {
+  std::istringstream words(mark);
+  unsigned long long pid = 0, start = 0;
+  std::string rest;
+  words >> pid >> start;
+  std::getline(words, rest);
+  return std::to_string(pid) + " " + std::to_string(start + 1) + rest;
+}
+
+// An earlier copy of the program (another platform object) started a query
+// and was killed: the next copy ends that query, with what it started, from
+// its mark alone, but not when the mark's start time or batch file differs.
+TEST_F(RealPlatform, TheNextCopyEndsAMarkedQueryOfAnEarlierCopy) {
+  std::string beat = In("beat");
+  std::string batch = In("Quorin.bat");
+  std::string text;
+  if (platform().Separator() == '\\') {
+    std::string child = In("child.bat");
+    const std::string loop = "@echo off\r\n:beat\r\necho x>>\"" + beat + "\"\r\ngoto beat\r\n";
+    ASSERT_TRUE(platform().WriteFile(child, loop).ok());
+    text = "@echo off\r\nstart /b cmd /c \"" + child + "\"\r\n:wait\r\ngoto wait\r\n";
+  } else {
+    text = "(while :; do echo x >> '" + beat + "'; sleep 0.02; done) &\nwait\n";
+  }
+  ASSERT_TRUE(platform().WriteFile(batch, text).ok());
+  std::unique_ptr<Platform> earlier = CreatePlatform();
+  std::optional<uint64_t> token = earlier->StartBatchFile(batch);
+  ASSERT_TRUE(token.has_value());
+  const std::string mark = earlier->ProcessMark(*token);
+  auto size = [&] { return platform().FileSize(beat).value_or(0); };
+  for (int i = 0; i < 3000 && size() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(size(), 0u) << "the child never started";
+
+  EXPECT_FALSE(platform().EndMarkedProcessTree(WithOtherStartTime(mark), batch)) << mark;
 #ifndef _WIN32
+  EXPECT_FALSE(platform().EndMarkedProcessTree(mark, In("Other.bat")));
+#endif
+  const uint64_t before = size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_GT(size(), before) << "a query that is not the marked one was ended";
+
+  EXPECT_TRUE(platform().EndMarkedProcessTree(mark, batch)) << mark;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const uint64_t after_end = size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(size(), after_end) << "a child of the marked batch file still runs";
+  bool ended = false;  // as the earlier copy sees it, reaping it
+  for (int i = 0; i < 500 && !ended; ++i) {
+    ended = !earlier->IsRunning(*token);
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(platform().EndMarkedProcessTree(mark, batch));
+  earlier.reset();
+}
+
+#ifndef _WIN32
+// A query that ignores the request to end is forced after the grace.
+TEST_F(RealPlatform, EndProcessTreeForcesABatchFileThatIgnoresTheRequestToEnd) {
+  std::string beat = In("beat");
+  std::string batch = In("Quorin.bat");
+  ASSERT_TRUE(platform()
+                  .WriteFile(batch, "trap '' TERM\nwhile :; do echo x >> '" + beat +
+                                        "'; sleep 0.02; done\n")
+                  .ok());
+  std::optional<uint64_t> token = platform().StartBatchFile(batch);
+  ASSERT_TRUE(token.has_value());
+  auto size = [&] { return platform().FileSize(beat).value_or(0); };
+  for (int i = 0; i < 3000 && size() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(size(), 0u) << "the batch file never started";
+  platform().EndProcessTree(*token);
+  EXPECT_FALSE(platform().IsRunning(*token));
+  const uint64_t after_end = size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(size(), after_end) << "the batch file still runs";
+}
+
 TEST_F(RealPlatform, WritableByOthersReadsTheGroupAndOtherWriteBits) {
   std::string directory = In("pages");
   ASSERT_TRUE(platform().CreateDirectory(directory).ok());

@@ -283,6 +283,28 @@ case_metrics_names_are_read_in_the_system_code_page() {
     grep -q 'user="Иван",host="LT-CARLA"' "$prog/quorin.prom"
 }
 
+# A report of more checkouts than tables of 16-bit counts held (33,000 on
+# one feature) is read whole: every checkout is on the USERS page and in the
+# usage log, and nothing is said to be left out.
+case_a_report_past_32767_checkouts_is_read_whole() {
+  setup large
+  awk 'BEGIN {
+    printf "Flexible License Manager status on Fri 12/11/2026 09:41\r\n\r\n"
+    printf "License server status: 27000@licsrv1\r\n"
+    printf "    License file(s) on licsrv1: C:\\lic\\site.lic:\r\n\r\n"
+    printf "   licsrv1: license server UP (MASTER) v11.16.2\r\n\r\n"
+    printf "Users of 87224ACD_2020_0F:  (Total of 40000 licenses issued;  Total of 33000 licenses in use)\r\n\r\n"
+    for (i = 1; i <= 33000; i++)
+      printf "    u%d PC-%d PC-%d (v1.0) (licsrv1/27000 %d), start Fri 12/11 8:50\r\n", i, i, i, i
+  }' > "$prog/lmutil-report.txt"
+  run_quorin
+  check "exit code 0 (was $rc)" test "$rc" = 0
+  check "all 33,000 checkouts are on the USERS page" \
+    test "$(grep -c '^  <tr>    <td>u[0-9]*</td>' "$html/Quorin-Users.htm")" = 33000
+  check "and in the usage log" test "$(grep -c $'\tu[0-9]*\tPC-[0-9]*\t' "$html"/z_Log_*.log)" = 33000
+  check "nothing is said to be left out" bash -c "! grep -q 'not shown' '$html/Quorin-Users.htm'"
+}
+
 cases=()
 for c in case_one_cycle_then_ends case_history_page_and_export case_no_history_without_the_key \
          case_state_column_and_metrics_file \
@@ -290,7 +312,8 @@ for c in case_one_cycle_then_ends case_history_page_and_export case_no_history_w
          case_stop_in_any_letter_case_while_the_query_runs case_missing_configuration_is_named \
          case_missing_html_directory_is_named case_real_report_shapes_reach_the_pages \
          case_a_relative_html_path_is_taken_from_the_program_directory \
-         case_a_server_list_never_becomes_a_command; do
+         case_a_server_list_never_becomes_a_command \
+         case_a_report_past_32767_checkouts_is_read_whole; do
   cases+=("$c")
 done
 if [ "$mode" = wine ]; then

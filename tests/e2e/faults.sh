@@ -263,6 +263,12 @@ all_gone() {
   return 0
 }
 
+# True when no process of process group $1 runs (a zombie waiting for its
+# new parent to reap it runs no more).
+group_gone() {
+  ! ps -eo pgid=,stat= | awk -v g="$1" '$1 == g && $2 !~ /^Z/ {found = 1} END {exit !found}'
+}
+
 # A hung utility is ended, with everything it started, once Timeout has
 # passed since its start; that cycle keeps the last pages and the next one
 # queries afresh.
@@ -700,20 +706,72 @@ case_stop_before_the_query_ends_it_before_the_utility_starts() {
   check "every page whole" pages_whole
 }
 
-case_stop_while_the_utility_runs_leaves_the_pages_whole() {
+# STOP while the utility runs ends the query with Quorin: neither the shell
+# running Quorin.bat nor the utility is left running without it.
+case_stop_while_the_utility_runs_ends_the_query_and_leaves_the_pages_whole() {
   setup_with_reports stop_query
   start_quorin
   first_cycle_done
-  local n
+  local n running group=""
   n=$(calls)
-  standin report=B.txt "delay_ms=$((2500 * slow))"
+  standin report=B.txt "delay_ms=$((6000 * slow))"
   check "the slow query started" wait_for "[ \$(calls) -gt $n ]" "$cycle_wait"
+  check "the utility runs" wait_for "utility_pids >/dev/null" $((2 * slow))
+  running=$(utility_pids | tr '\n' ' ')
+  [ "$mode" = linux ] && group=$(ps -o pgid= -p "${running%% *}" | tr -d ' ')
   run_quorin STOP
   check "ended" ended
+  # shellcheck disable=SC2086
+  check "the utility was ended with Quorin" wait_for "all_gone $running" $((2 * slow))
+  if [ -n "$group" ]; then
+    check "nothing is left of the query's process group (sh, lmutil)" group_gone "$group"
+  fi
+  check "no query mark is left behind" test ! -e "$html/Quorin.query"
   check "the pages are those of the last report" pages_are A
   check "every page whole" pages_whole
-  check "the utility was left to finish its report" \
-    wait_for "grep -q bruno '$html/Quorin.txt'" $((5 * slow))
+}
+
+# A copy killed while its query runs (kill -9, a crash) leaves the query
+# running; the next copy started from the same directory ends it before its
+# own first query, so that the old query never writes into the report the
+# new one reads.
+case_a_query_left_by_a_killed_copy_is_ended_before_the_next_copy_queries() {
+  setup_with_reports killed
+  start_quorin
+  first_cycle_done
+  local n old group="" hang=$((5 * slow))
+  n=$(calls)
+  standin report=B.txt "delay_ms=$((hang * 1000))"
+  check "the slow query started" wait_for "[ \$(calls) -gt $n ]" "$cycle_wait"
+  check "the utility runs" wait_for "utility_pids >/dev/null" $((2 * slow))
+  old=$(utility_pids | tr '\n' ' ')
+  [ "$mode" = linux ] && group=$(ps -o pgid= -p "${old%% *}" | tr -d ' ')
+  kill -9 "$pid"
+  wait "$pid" 2>/dev/null
+  [ "$mode" = wine ] && wineserver -w
+  if [ "$mode" = linux ]; then
+    check "the killed copy left its query running and marked" \
+      bash -c "kill -0 ${old%% *} && test -s '$html/Quorin.query'"
+  fi
+  standin report=A.txt
+  write_ini 60  # one cycle of the new copy, then a long wait
+  local started=$SECONDS
+  start_quorin
+  # shellcheck disable=SC2086
+  check "the old query was ended" wait_for "all_gone $old" $((2 * slow))
+  if [ -n "$group" ]; then
+    check "nothing is left of its process group (sh, lmutil)" group_gone "$group"
+    check "said so" has_message "ended the query that an earlier Quorin left running"
+  fi
+  check "the new copy's query ran" wait_for "[ \$(calls) -gt $((n + 1)) ]" "$cycle_wait"
+  check "its report gave the pages" wait_for "pages_are A" "$cycle_wait"
+  # Past the moment the old query would have written its report.
+  local rest=$((hang + 1 - (SECONDS - started)))
+  [ "$rest" -gt 0 ] && sleep "$rest"
+  check "the report file is the new query's alone, whole" cmp -s "$prog/A.txt" "$html/Quorin.txt"
+  check "the pages are still those of the new query" pages_are A
+  check "no mark is left once the query ended" test ! -e "$html/Quorin.query"
+  check "still running" alive
 }
 
 case_stop_between_report_and_restart_does_not_wait_for_the_interval() {
@@ -779,7 +837,8 @@ cases=(
   case_a_full_disk_keeps_the_pages_and_leaves_no_temporary_file
   case_a_log_append_cut_short_by_a_full_disk_leaves_no_broken_line
   case_stop_before_the_query_ends_it_before_the_utility_starts
-  case_stop_while_the_utility_runs_leaves_the_pages_whole
+  case_stop_while_the_utility_runs_ends_the_query_and_leaves_the_pages_whole
+  case_a_query_left_by_a_killed_copy_is_ended_before_the_next_copy_queries
   case_stop_between_report_and_restart_does_not_wait_for_the_interval
 )
 if [ "$mode" = linux ]; then
