@@ -16,37 +16,47 @@ echo "== Speed: the report step and the Vault reader (median of $repetitions rep
   --benchmark_out="$build/report_bench.json" --benchmark_out_format=json || status=1
 
 # One cycle of the real executable (Interval 0) in a program directory laid
-# out as for the demo, the stand-in utility printing the 32,767 report.
-echo
-echo "== Memory: peak resident memory of Quorin during one cycle on the 32,767 report"
-site="$(mktemp -d "${TMPDIR:-/tmp}/quorin-bench-peak.XXXXXX")"
-trap 'rm -rf "$site"' EXIT
-mkdir -p "$site/html"
-cp "$build/Quorin" "$build/tools/lmutil" "$site/"
-for f in Quorin-Users.htm mnu_arrow.gif mnu_blank.gif mnu_radaz.css Quorin_Help.htm sl01.png sl02.png; do
-  cp "$src/data/$f" "$site/"
-done
-"$bench/report_generator" --checkouts 32767 --features 32767 --seed 1 \
-  --output "$site/lmutil-report.txt"
-printf 'Delay: 3\r\nInterval: 0\r\nSound: 0\r\nServers: 27000@licsrv01\r\nHtmlPath: %s\r\n' \
-  "$site/html" > "$site/Quorin.ini"
-(cd "$site" && env -u DISPLAY -u WAYLAND_DISPLAY "$bench/peak_rss" "$site/quorin.kb" ./Quorin) \
-  2> "$site/quorin.err"
-"$bench/peak_rss" "$site/lmutil.kb" "$site/lmutil" lmstat -a -c 27000@licsrv01 > /dev/null
-report_bytes=$(stat -c %s "$site/lmutil-report.txt")
-quorin_kb=$(cat "$site/quorin.kb")
-lmutil_kb=$(cat "$site/lmutil.kb")
-limit_kb=$(( (8 * report_bytes + 16 * 1024 * 1024) / 1024 ))
-rows=$(grep -c '<tr>' "$site/html/Quorin-Users.htm" 2>/dev/null || echo 0)
-echo "  report $((report_bytes / 1024)) KB; the cycle wrote a USERS page of $rows rows"
-echo "  Quorin's peak $((quorin_kb / 1024)) MB (the stand-in utility alone peaks at $((lmutil_kb / 1024)) MB)"
-if [ "$rows" -gt 1000 ] && [ "$quorin_kb" -le "$limit_kb" ]; then
-  echo "  PASS peak resident memory at most 8 x report + 16 MB = $((limit_kb / 1024)) MB"
-else
-  echo "  FAIL peak resident memory at most 8 x report + 16 MB = $((limit_kb / 1024)) MB"
-  [ -s "$site/quorin.err" ] && sed 's/^/  quorin: /' "$site/quorin.err"
-  status=1
-fi
+# out as for the demo, the stand-in utility printing a generated report: the
+# 32,767 report, and one of 1,000,000 checkouts, as many as the tables take.
+sites=()
+trap 'rm -rf "${sites[@]}"' EXIT
+peak_memory() {  # peak_memory CHECKOUTS FEATURES LABEL
+  echo
+  echo "== Memory: peak resident memory of Quorin during one cycle on the $3 report"
+  local site
+  site="$(mktemp -d "${TMPDIR:-/tmp}/quorin-bench-peak.XXXXXX")"
+  sites+=("$site")
+  mkdir -p "$site/html"
+  cp "$build/Quorin" "$build/tools/lmutil" "$site/"
+  for f in Quorin-Users.htm mnu_arrow.gif mnu_blank.gif mnu_radaz.css Quorin_Help.htm sl01.png sl02.png; do
+    cp "$src/data/$f" "$site/"
+  done
+  "$bench/report_generator" --checkouts "$1" --features "$2" --seed 1 \
+    --output "$site/lmutil-report.txt"
+  printf 'Delay: 3\r\nInterval: 0\r\nSound: 0\r\nServers: 27000@licsrv01\r\nHtmlPath: %s\r\n' \
+    "$site/html" > "$site/Quorin.ini"
+  (cd "$site" && env -u DISPLAY -u WAYLAND_DISPLAY "$bench/peak_rss" "$site/quorin.kb" ./Quorin) \
+    2> "$site/quorin.err"
+  "$bench/peak_rss" "$site/lmutil.kb" "$site/lmutil" lmstat -a -c 27000@licsrv01 > /dev/null
+  local report_bytes quorin_kb lmutil_kb limit_kb rows
+  report_bytes=$(stat -c %s "$site/lmutil-report.txt")
+  quorin_kb=$(cat "$site/quorin.kb")
+  lmutil_kb=$(cat "$site/lmutil.kb")
+  limit_kb=$(( (8 * report_bytes + 16 * 1024 * 1024) / 1024 ))
+  rows=$(grep -c '<tr>' "$site/html/Quorin-Users.htm" 2>/dev/null || echo 0)
+  echo "  report $((report_bytes / 1024)) KB; the cycle wrote a USERS page of $rows rows"
+  echo "  Quorin's peak $((quorin_kb / 1024)) MB (the stand-in utility alone peaks at $((lmutil_kb / 1024)) MB)"
+  if [ "$rows" -gt 1000 ] && [ "$quorin_kb" -le "$limit_kb" ]; then
+    echo "  PASS peak resident memory at most 8 x report + 16 MB = $((limit_kb / 1024)) MB"
+  else
+    echo "  FAIL peak resident memory at most 8 x report + 16 MB = $((limit_kb / 1024)) MB"
+    [ -s "$site/quorin.err" ] && sed 's/^/  quorin: /' "$site/quorin.err"
+    status=1
+  fi
+  rm -rf "$site"
+}
+peak_memory 32767 32767 "32,767"
+peak_memory 1000000 20000 "1,000,000-checkout"
 
 echo
 echo "== Memory: 10,000 report steps in one process (fake platform, a different report each cycle)"
