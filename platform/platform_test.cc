@@ -786,6 +786,35 @@ TEST_F(RealPlatform, TheNextCopyEndsAMarkedQueryOfAnEarlierCopy) {
   earlier.reset();
 }
 
+#ifdef _WIN32
+// The query's job object ends its processes when its last handle closes:
+// as when the program ends, however it ends (killed, crashed), with the
+// platform that started it.
+TEST_F(RealPlatform, ABatchFileEndsWithThePlatformThatStartedIt) {
+  std::string beat = In("beat");
+  std::string child = In("child.bat");
+  std::string batch = In("Quorin.bat");
+  const std::string loop = "@echo off\r\n:beat\r\necho x>>\"" + beat + "\"\r\ngoto beat\r\n";
+  ASSERT_TRUE(platform().WriteFile(child, loop).ok());
+  ASSERT_TRUE(platform()
+                  .WriteFile(batch, "@echo off\r\nstart /b cmd /c \"" + child +
+                                        "\"\r\n:wait\r\ngoto wait\r\n")
+                  .ok());
+  std::unique_ptr<Platform> starter = CreatePlatform();
+  ASSERT_TRUE(starter->StartBatchFile(batch).has_value());
+  auto size = [&] { return platform().FileSize(beat).value_or(0); };
+  for (int i = 0; i < 3000 && size() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(size(), 0u) << "the child never started";
+  starter.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const uint64_t after_end = size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(size(), after_end) << "a process of the batch file outlived the platform";
+}
+#endif
+
 #ifndef _WIN32
 // A query that ignores the request to end is forced after the grace.
 TEST_F(RealPlatform, EndProcessTreeForcesABatchFileThatIgnoresTheRequestToEnd) {
