@@ -25,10 +25,10 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <map>
-#include <set>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
