@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <string>
@@ -219,12 +220,22 @@ constexpr size_t kShortestRecordLine = 32;
 // saves.
 constexpr size_t kReportBytesForASecondThread = 512u << 10;
 
-// The most lines `text` can hold: each record of a table comes from a line
-// of its own, so no table can get more records than this.
+// How many times `c` occurs in `text`; memchr finds it many bytes at a time.
+size_t Occurrences(std::string_view text, char c) {
+  size_t count = 0;
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while ((at = static_cast<const char*>(std::memchr(at, c, static_cast<size_t>(end - at))))) {
+    ++count;
+    ++at;
+  }
+  return count;
+}
+
+// The most lines `text` can hold, whatever its line ends: each record of a
+// table comes from a line of its own, so no table can get more records.
 size_t MostLines(std::string_view text) {
-  return static_cast<size_t>(
-             std::count_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; })) +
-         1;
+  return Occurrences(text, '\n') + Occurrences(text, '\r') + 1;
 }
 
 // Sizes the buffers of a step for the report `text` before it is read, so
