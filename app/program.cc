@@ -26,7 +26,20 @@ std::string SecondsText(int32_t ms) {
 int Program::Run() {
   if (std::optional<int> exit_code = StartUp()) return *exit_code;
   platform_.RunMessageLoop();
+  ShutDown();
   return exit_code_;
+}
+
+void Program::ShutDown() {
+  Status status = SaveWaitingSnapshots(platform_, config_, report_.log);
+  if (!status.ok()) platform_.LogProblem("waiting usage log snapshots lost: " + status.message());
+}
+
+void Program::ResumeLog() {
+  Status status = ResumeUsageLog(platform_, config_, report_.log);
+  if (!status.ok()) {
+    platform_.LogProblem("usage log not written, kept for the next cycle: " + status.message());
+  }
 }
 
 std::optional<int> Program::StartUp() {
@@ -47,6 +60,7 @@ std::optional<int> Program::StartUp() {
   }
   // From here on nothing stops the start: the cycle is armed.
   WarnAboutOpenHtmlDirectory();
+  ResumeLog();
   CopyInitialUsersPage(platform_, config_);
   CopySupportFiles(platform_, config_, report_.support_files);
   platform_.ProcessMessages();
