@@ -73,9 +73,40 @@ void AppendStamped(const std::string& log_text, const std::string& clock, std::s
   stamped.Flush();
 }
 
-bool ShouldWrite(const Config& config, const UsageLog& log) {
-  return config.Logging > 0 && !config.LogFile.empty() && log.LogText != log.LastLogText;
+// The lines of a waiting snapshot, without the header of a new file.
+std::string_view StampedLines(const PendingSnapshot& waiting) {
+  return std::string_view(waiting.stamped).substr(waiting.headed ? kHeaderBytes : 0);
 }
+
+// True when the snapshot `log_text` has the lines of `stamped` but for
+// their times: each line's "***" against a time of day and its TAB.
+bool SameButTimes(std::string_view log_text, std::string_view stamped) {
+  constexpr size_t kTimeBytes = 9;  // "hh:mm:ss" TAB
+  const size_t placeholder = std::string_view(kPlaceholder).size();
+  while (!log_text.empty()) {
+    if (log_text.substr(0, placeholder) != kPlaceholder || stamped.size() < kTimeBytes) {
+      return false;
+    }
+    size_t end = log_text.find("\r\n");
+    end = end == std::string_view::npos ? log_text.size() : end + 2;
+    const std::string_view rest = log_text.substr(placeholder, end - placeholder);
+    if (stamped.substr(kTimeBytes, rest.size()) != rest) return false;
+    log_text.remove_prefix(end);
+    stamped.remove_prefix(std::min(stamped.size(), kTimeBytes + rest.size()));
+  }
+  return stamped.empty();
+}
+
+bool SameAsLastTaken(const UsageLog& log) {
+  if (!log.last_waits || log.pending.empty()) return log.LogText == log.LastLogText;
+  return SameButTimes(log.LogText, StampedLines(log.pending.back()));
+}
+
+bool ShouldWrite(const Config& config, const UsageLog& log) {
+  return config.Logging > 0 && !config.LogFile.empty() && !SameAsLastTaken(log);
+}
+
+std::string LastSnapshot(std::string_view text);
 
 // Appends one waiting snapshot, after the header when its file is new.
 Status AppendOne(Platform& platform, PendingSnapshot& next) {
@@ -106,6 +137,10 @@ Status AppendPending(Platform& platform, UsageLog& log) {
     if (std::find(blocked.begin(), blocked.end(), next.file) == blocked.end()) {
       Status status = AppendOne(platform, next);
       if (status.ok()) {
+        if (log.last_waits && i + 1 == log.pending.size()) {
+          log.LastLogText = LastSnapshot(StampedLines(next));
+          log.last_waits = false;
+        }
         Recycle(next, log);
         continue;
       }
@@ -282,19 +317,30 @@ void AppendLogLine(const CheckoutRecord& checkout, BufferedText& log_text) {
 Status WriteUsageLog(Platform& platform, const Config& config, UsageLog& log,
                      const DateTime& taken) {
   if (ShouldWrite(config, log)) {
-    PendingSnapshot next{config.LogFile};
+    PendingSnapshot next;
+    next.file = config.LogFile;
     next.stamped.swap(log.spare_stamped);
     AppendStamped(log.LogText, FormatClock(taken), next.stamped);
     // The snapshot moves over instead of being copied; LogText keeps the
     // old buffer for the next run to fill.
     log.LastLogText.swap(log.LogText);
     log.LogText.clear();
+    log.last_waits = false;
     log.pending.push_back(std::move(next));
   }
   const size_t saved = SavedCount(log);
   // Waiting snapshots are tried even while logging is off: they were taken
   // while it was on.
   Status status = AppendPending(platform, log);
+  // The last snapshot taken, when it waits, is held once: as it waits.
+  if (!status.ok() && !log.last_waits && !log.pending.empty() &&
+      SameButTimes(log.LastLogText, StampedLines(log.pending.back()))) {
+    // Its buffer is kept for the next snapshot, which is made in LogText.
+    log.LastLogText.clear();
+    if (log.LastLogText.capacity() > log.LogText.capacity()) log.LogText.swap(log.LastLogText);
+    std::string().swap(log.LastLogText);
+    log.last_waits = true;
+  }
   GiveBackRoom(log);
   if (!TrimPending(log)) {
     status = Status::Error(status.message() + "; the oldest waiting snapshots were dropped");
@@ -332,7 +378,10 @@ Status ResumeUsageLog(Platform& platform, const Config& config, UsageLog& log) {
   log.pending.insert(log.pending.begin(), std::make_move_iterator(read.begin()),
                      std::make_move_iterator(read.end()));
   if (text && !text->empty()) log.waiting_file = path;
-  if (!config.LogFile.empty()) log.LastLogText = LastTakenToday(platform, config, log);
+  if (!config.LogFile.empty()) {
+    log.LastLogText = LastTakenToday(platform, config, log);
+    log.last_waits = false;
+  }
   Status status = AppendPending(platform, log);
   GiveBackRoom(log);
   if (log.waiting_file.empty()) return status;

@@ -36,8 +36,11 @@ struct PendingSnapshot {
 struct UsageLog {
   std::string LogText;      // this run's snapshot, each line "***" fields CR LF
   // The snapshot last taken for the log: appended, or waiting to be. A
-  // snapshot equal to it is not taken again.
+  // snapshot equal to it is not taken again. While the last one taken
+  // waits (last_waits), it is held once, stamped, as pending.back(), and
+  // LastLogText is empty; it is made again once that one is appended.
   std::string LastLogText;
+  bool last_waits = false;
   std::vector<PendingSnapshot> pending;  // in the order they were taken
   size_t max_pending_bytes = kMaxPendingBytes;
   // The buffer of the last stamped snapshot appended, emptied, for the

@@ -291,6 +291,24 @@ TEST_F(UsageLogTest, TheCapCountsTheRoomOfWhatWaits) {
   EXPECT_GE(log_.pending.size(), 2u);
 }
 
+// The last snapshot taken is held once while it waits: stamped, not also
+// as LastLogText, which comes back once it is appended.
+TEST_F(UsageLogTest, TheLastSnapshotIsHeldOnceWhileItWaits) {
+  platform_.fail_write = [](const std::string&) { return true; };
+  EXPECT_FALSE(Cycle({Checkout("ann"), Checkout("bob")}).ok());
+  EXPECT_EQ(log_.LastLogText.capacity(), std::string().capacity());
+  EXPECT_FALSE(Cycle({Checkout("ann"), Checkout("bob")}).ok());
+  EXPECT_EQ(log_.pending.size(), 1u) << "an unchanged snapshot was taken again";
+  EXPECT_FALSE(Cycle({Checkout("ann")}).ok());
+  EXPECT_EQ(log_.pending.size(), 2u);
+  platform_.fail_write = nullptr;
+  ASSERT_TRUE(Cycle({Checkout("ann")}).ok());
+  EXPECT_EQ(log_.LastLogText, Snapshot({Checkout("ann")}));
+  EXPECT_EQ(File(), std::string(kHeader) + "10:30:05\t" + LogLine(Checkout("ann")).substr(3) +
+                        "10:30:05\t" + LogLine(Checkout("bob")).substr(3) + "10:30:05\t" +
+                        LogLine(Checkout("ann")).substr(3));
+}
+
 // The log of today as a restart finds it: the last snapshot it holds is
 // the last one logged, so an unchanged one is not logged again.
 TEST_F(UsageLogTest, ARestartTakesTheLastSnapshotOfTodaysLogAsLogged) {
