@@ -169,6 +169,54 @@ void GiveBackRoom(UsageLog& log) {
   }
 }
 
+// The memory a snapshot will hold while it waits for `file`, about.
+size_t StampedRoom(const std::string& log_text, const std::string& file) {
+  return sizeof(PendingSnapshot) + file.size() + kHeaderBytes + log_text.size() +
+         log_text.size() / 8;
+}
+
+// Drops the oldest waiting snapshots until `room` more fits within the
+// limit, keeping the largest buffer dropped for the next snapshot, so that
+// a log that stays blocked neither holds more than the limit nor makes and
+// frees megabytes every cycle. True when it dropped any.
+bool MakeRoom(size_t room, UsageLog& log) {
+  size_t bytes = PendingBytes(log);
+  size_t dropped = 0;
+  while (dropped < log.pending.size() && bytes + room > log.max_pending_bytes) {
+    PendingSnapshot& oldest = log.pending[dropped++];
+    bytes -= HeldBytes(oldest);
+    Recycle(oldest, log);
+  }
+  log.pending.erase(log.pending.begin(),
+                    log.pending.begin() + static_cast<std::ptrdiff_t>(dropped));
+  return dropped > 0;
+}
+
+// Stamps LogText into a new waiting snapshot, which becomes the last taken.
+void Take(const Config& config, const DateTime& taken, UsageLog& log) {
+  PendingSnapshot next;
+  next.file = config.LogFile;
+  next.fresh = true;
+  next.stamped.swap(log.spare_stamped);
+  AppendStamped(log.LogText, FormatClock(taken), next.stamped);
+  // The snapshot moves over instead of being copied; LogText keeps the
+  // old buffer for the next run to fill.
+  log.LastLogText.swap(log.LogText);
+  log.LogText.clear();
+  log.last_waits = false;
+  log.pending.push_back(std::move(next));
+}
+
+// The last snapshot taken waits: it is held once, as it waits, and
+// LastLogText gives its buffer to LogText for the next snapshot.
+void HoldLastOnce(UsageLog& log) {
+  log.pending.back().fresh = false;
+  log.LastLogText.clear();
+  if (log.LastLogText.capacity() > log.LogText.capacity()) log.LogText.swap(log.LastLogText);
+  std::string().swap(log.LastLogText);
+  log.last_waits = true;
+}
+
 // Drops the oldest waiting snapshots beyond the limit; false when it had to.
 bool TrimPending(UsageLog& log) {
   size_t bytes = PendingBytes(log);
@@ -316,33 +364,22 @@ void AppendLogLine(const CheckoutRecord& checkout, BufferedText& log_text) {
 
 Status WriteUsageLog(Platform& platform, const Config& config, UsageLog& log,
                      const DateTime& taken) {
-  if (ShouldWrite(config, log)) {
-    PendingSnapshot next;
-    next.file = config.LogFile;
-    next.stamped.swap(log.spare_stamped);
-    AppendStamped(log.LogText, FormatClock(taken), next.stamped);
-    // The snapshot moves over instead of being copied; LogText keeps the
-    // old buffer for the next run to fill.
-    log.LastLogText.swap(log.LogText);
-    log.LogText.clear();
-    log.last_waits = false;
-    log.pending.push_back(std::move(next));
-  }
   const size_t saved = SavedCount(log);
-  // Waiting snapshots are tried even while logging is off: they were taken
-  // while it was on.
+  // Waiting snapshots are tried first, and even while logging is off: they
+  // were taken while it was on.
   Status status = AppendPending(platform, log);
-  // The last snapshot taken, when it waits, is held once: as it waits.
-  if (!status.ok() && !log.last_waits && !log.pending.empty() &&
-      SameButTimes(log.LastLogText, StampedLines(log.pending.back()))) {
-    // Its buffer is kept for the next snapshot, which is made in LogText.
-    log.LastLogText.clear();
-    if (log.LastLogText.capacity() > log.LogText.capacity()) log.LogText.swap(log.LastLogText);
-    std::string().swap(log.LastLogText);
-    log.last_waits = true;
+  bool dropped = false;
+  if (ShouldWrite(config, log)) {
+    // A snapshot that may have to wait is given room within the cap before
+    // it is made, in the buffer of the oldest one dropped for it.
+    if (!status.ok()) dropped = MakeRoom(StampedRoom(log.LogText, config.LogFile), log);
+    Take(config, taken, log);
+    status = AppendPending(platform, log);
+    if (!log.pending.empty() && log.pending.back().fresh) HoldLastOnce(log);
   }
   GiveBackRoom(log);
-  if (!TrimPending(log)) {
+  if (!TrimPending(log)) dropped = true;
+  if (dropped) {
     status = Status::Error(status.message() + "; the oldest waiting snapshots were dropped");
   }
   if (SavedCount(log) == saved) return status;

@@ -30,6 +30,7 @@ struct PendingSnapshot {
   std::string stamped;   // its lines as they go into the file
   bool headed = false;   // stamped starts with the header line of a new file
   bool saved = false;    // also kept in the waiting file by an earlier run
+  bool fresh = false;    // taken in this cycle's step
 };
 
 // The daily usage log's state, kept from cycle to cycle.

@@ -127,7 +127,6 @@ int BlockedLog(int cycles) {
     }
     platform.problems.clear();
     platform.Advance(60 * 1000);
-    if (getenv("DBG")) std::printf("cycle %d: rss %.1f peak %.1f waiting %.1f\n", cycle, ResidentMb() - before, PeakResidentMb() - before, PendingBytes(state.log) / 1048576.0);
   }
   const double cap_mb = static_cast<double>(kMaxPendingBytes) / 1048576.0;
   const double peak = PeakResidentMb() - before;
