@@ -166,8 +166,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     // The log is written to disk, not kept by the program: the fake's copy
-    // of it is let go, as the disk would hold it.
-    platform.files.erase(site.LogFile);
+    // of it is let go, as the disk would hold it. (The step names the log
+    // of the day it reads the report.)
+    platform.files.erase(config.LogFile);
     platform.Advance(60 * 1000);
     if (cycle == kWarmUpCycles) after_warm_up = ResidentMb();
   }
