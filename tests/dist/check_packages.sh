@@ -121,6 +121,13 @@ case_linux_tarball_runs_one_cycle() {
   uncomment_optional_keys
   run_quorin
   check_one_cycle ":"
+  check "the help page has no HISTORY button with History: 0" \
+    bash -c "! grep -q 'href=\"Quorin-History.htm\"' '$html/Quorin_Help.htm'"
+  sed -i 's/^History: 0/History: 30/' "$prog/Quorin.ini"
+  run_quorin
+  check "exit code 0 with History: 30 (was $rc)" test "$rc" = 0
+  check "with History: 30 the help page's bar links HISTORY as the USERS page's does" \
+    bash -c "grep -q 'href=\"Quorin-History.htm\"' '$html/Quorin_Help.htm' && grep -q 'href=\"Quorin-History.htm\"' '$html/Quorin-Users.htm'"
 }
 
 # The Debian package's files, control fields and scripts.
@@ -170,10 +177,10 @@ check_debian_unit() {
 check_unit_hardening() {
   local rating exposure
   rating=$(systemd-analyze security --offline=true "$1" 2>&1 | grep 'Overall exposure level')
-  exposure=$(sed -n 's/.*: \([0-9][0-9.]*\) .*/\1/p' <<<"$rating")
+  exposure=$(sed -n 's/.*: \([0-9]*\.[0-9]\) .*/\1/p' <<<"$rating")
   echo "    ${rating#→ }"
   check "systemd-analyze rates the unit (${exposure:-no figure})" test -n "$exposure"
-  check "the unit's exposure $exposure is at most 3.0" awk -v e="${exposure:-99}" 'BEGIN { exit !(e <= 3.0) }'
+  check "the unit's exposure $exposure is at most 3.0" test "$(tr -d . <<<"${exposure:-99.9}")" -le 30
   check "the unit writes /var/lib/quorin" grep -qx 'ReadWritePaths=/var/lib/quorin' "$1"
   check "the unit lets lmutil reach the servers" \
     bash -c "grep -q '^RestrictAddressFamilies=.*AF_INET .*AF_INET6' '$1' && ! grep -q '^PrivateNetwork=yes' '$1' && ! grep -q '^IPAddressDeny=' '$1'"
@@ -306,6 +313,89 @@ case_debian_purge_keeps_the_logs_and_history() {
   check "purge again, with nothing left: exit 0 (was $script_rc)" test "$script_rc" = 0
 }
 
+# The script that case_debian_package_in_a_throwaway_root runs in a mount
+# namespace of its own: the machine's root as the lower layer of an overlay
+# at $root, so that dpkg, adduser and deb-systemd-helper run for real in a
+# chroot and every change they make lands in $layer. systemd seems to run
+# there (/run/systemd/system); systemctl is a stand-in that records its
+# calls. After each step the state that matters goes to $prog/<step>.txt.
+throwaway_root_script() {
+  cat <<'SCRIPT'
+set -u
+mkdir -p "$layer/upper" "$layer/work" "$root"
+mount -t overlay overlay -o "lowerdir=/,upperdir=$layer/upper,workdir=$layer/work" "$root" || exit 3
+mount --rbind /dev "$root/dev" && mount -t proc proc "$root/proc" || exit 3
+mkdir -p "$root/run/systemd/system" "$root/usr/local/sbin"
+printf '#!/bin/sh\necho "systemctl $*" >> /systemctl-calls\n' > "$root/usr/local/sbin/systemctl"
+printf '#!/bin/sh\nexit 0\n' > "$root/usr/sbin/policy-rc.d"
+chmod +x "$root/usr/local/sbin/systemctl" "$root/usr/sbin/policy-rc.d"
+cp "$deb" "$root/old.deb" && cp "$new_deb" "$root/new.deb"
+state() {
+  { echo "rc $1"; cat "$root/systemctl-calls" 2>/dev/null
+    chroot "$root" getent passwd quorin >/dev/null && echo "user quorin"
+    chroot "$root" dpkg-query -W -f='status ${db:Status-Abbrev} ${Version}\n' quorin 2>/dev/null
+    [ -L "$root/etc/systemd/system/multi-user.target.wants/quorin.service" ] && echo enabled
+    [ -d "$root/var/lib/quorin" ] && chroot "$root" stat -c 'pages %U' /var/lib/quorin
+    ls "$root/var/lib/quorin" "$root/etc/quorin" "$root/usr/lib/quorin" 2>/dev/null | sed 's/^/file /'
+    grep -h '^Servers:' "$root/etc/quorin/Quorin.ini" 2>/dev/null
+  } > "$prog/$2.txt"
+  rm -f "$root/systemctl-calls"
+}
+chroot "$root" dpkg -i /old.deb > "$prog/dpkg.txt" 2>&1; state $? install
+# The administrator sets the servers, enables the service, and Quorin runs.
+sed -i 's/^Servers:.*/Servers: 27000@site/' "$root/etc/quorin/Quorin.ini"
+chroot "$root" /usr/bin/systemctl --root=/ --quiet enable quorin.service
+for f in Quorin-Users.htm Quorin_Help.htm Quorin.bat Quorin.txt z_Log_2026-12-17.log \
+         Quorin-History-2026-12.txt Quorin-History.csv; do echo x > "$root/var/lib/quorin/$f"; done
+rm -f "$root/systemctl-calls"
+chroot "$root" dpkg -i /new.deb >> "$prog/dpkg.txt" 2>&1; state $? upgrade
+chroot "$root" dpkg -r quorin >> "$prog/dpkg.txt" 2>&1; state $? remove
+chroot "$root" dpkg -P quorin >> "$prog/dpkg.txt" 2>&1; state $? purge
+SCRIPT
+}
+
+# A real install, upgrade, removal and purge with dpkg, where the machine
+# allows a mount namespace and an overlay (as root); skipped elsewhere.
+case_debian_package_in_a_throwaway_root() {
+  prog="$sandbox/real"
+  mkdir -p "$prog/unpacked"
+  dpkg-deb -R "$deb" "$prog/unpacked"
+  sed -i "s/^Version: .*/Version: $version+1/" "$prog/unpacked/DEBIAN/control"
+  dpkg-deb --root-owner-group -b "$prog/unpacked" "$prog/new.deb" >/dev/null
+  throwaway_root_script > "$prog/throwaway.sh"
+  deb=$deb new_deb="$prog/new.deb" prog=$prog root="$prog/root" layer="$prog/layer" \
+    unshare -m bash "$prog/throwaway.sh" > "$prog/unshare.txt" 2>&1
+  local unshare_rc=$?
+  if [ "$unshare_rc" = 3 ] || [ ! -s "$prog/install.txt" ]; then
+    echo "    skipped: no mount namespace with an overlay here ($(head -1 "$prog/unshare.txt"))"
+    return
+  fi
+  local has=(grep -qx) lacks=(bash -c '! grep -qx "$0" "$1"')
+  check "install: exit 0" "${has[@]}" "rc 0" "$prog/install.txt"
+  check "install: the user quorin made" "${has[@]}" "user quorin" "$prog/install.txt"
+  check "install: quorin owns /var/lib/quorin" "${has[@]}" "pages quorin" "$prog/install.txt"
+  check "install: the service left disabled" "${lacks[@]}" enabled "$prog/install.txt"
+  check "install: nothing started" "${lacks[@]}" ".*start.*" "$prog/install.txt"
+  check "upgrade: exit 0" "${has[@]}" "rc 0" "$prog/upgrade.txt"
+  check "upgrade: the new version installed" "${has[@]}" "status ii  $version+1" "$prog/upgrade.txt"
+  check "upgrade: a running service restarted" "${has[@]}" "systemctl .*try-restart quorin.service" "$prog/upgrade.txt"
+  check "upgrade: the service still enabled" "${has[@]}" enabled "$prog/upgrade.txt"
+  check "upgrade: the edited Quorin.ini kept" "${has[@]}" "Servers: 27000@site" "$prog/upgrade.txt"
+  check "remove: exit 0" "${has[@]}" "rc 0" "$prog/remove.txt"
+  check "remove: the service stopped" "${has[@]}" "systemctl .*stop quorin.service" "$prog/remove.txt"
+  check "remove: the program gone" "${lacks[@]}" "file Quorin" "$prog/remove.txt"
+  check "remove: Quorin.ini kept" "${has[@]}" "Servers: 27000@site" "$prog/remove.txt"
+  check "purge: exit 0" "${has[@]}" "rc 0" "$prog/purge.txt"
+  check "purge: Quorin.ini gone" "${lacks[@]}" "file Quorin.ini" "$prog/purge.txt"
+  check "purge: the pages gone" "${lacks[@]}" "file Quorin-Users.htm" "$prog/purge.txt"
+  check "purge: the service's links gone" "${lacks[@]}" enabled "$prog/purge.txt"
+  local f
+  for f in z_Log_2026-12-17.log Quorin-History-2026-12.txt Quorin-History.csv; do
+    check "purge: $f kept" "${has[@]}" "file $f" "$prog/purge.txt"
+  done
+  [ "$case_ok" = 1 ] || sed 's/^/    dpkg: /' "$prog/dpkg.txt"
+}
+
 case_debian_package_passes_lintian() {
   prog="$sandbox/lintian"
   mkdir -p "$prog"
@@ -322,6 +412,7 @@ run_case case_linux_tarball_runs_one_cycle
 run_case case_debian_package_layout
 run_case case_debian_scripts_manage_the_service
 run_case case_debian_purge_keeps_the_logs_and_history
+run_case case_debian_package_in_a_throwaway_root
 run_case case_debian_package_passes_lintian
 mode=linux
 sandbox_end check_packages
