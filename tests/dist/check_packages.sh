@@ -175,10 +175,13 @@ check_debian_unit() {
 # what Quorin needs of it kept: the network for lmutil, its HTML directory
 # writable, /mnt (UncRoot) visible, /proc/locks for STOP.
 check_unit_hardening() {
-  local rating exposure
-  rating=$(systemd-analyze security --offline=true "$1" 2>&1 | grep 'Overall exposure level')
+  local analysis rating exposure complaint
+  analysis=$(systemd-analyze security --offline=true "$1" 2>&1)
+  rating=$(grep 'Overall exposure level' <<<"$analysis")
   exposure=$(sed -n 's/.*: \([0-9]*\.[0-9]\) .*/\1/p' <<<"$rating")
+  complaint=$(grep -m1 'quorin.service:[0-9]*:' <<<"$analysis")
   echo "    ${rating#→ }"
+  check "systemd takes every line of the unit (${complaint:-no complaint})" test -z "$complaint"
   check "systemd-analyze rates the unit (${exposure:-no figure})" test -n "$exposure"
   check "the unit's exposure $exposure is at most 3.0" test "$(tr -d . <<<"${exposure:-99.9}")" -le 30
   check "the unit writes /var/lib/quorin" grep -qx 'ReadWritePaths=/var/lib/quorin' "$1"
