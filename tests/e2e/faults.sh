@@ -771,7 +771,7 @@ case_snapshots_waiting_at_stop_are_appended_once_at_the_next_start() {
   check "ended" ended
   [ "$mode" = wine ] && check "the log was held all along" holding
   check "the log was not written meanwhile" cmp -s "$sandbox/log.before" "$log"
-  check "the waiting file holds the snapshot of B" grep -q bruno "$html/Quorin-Log-Waiting.txt"
+  check "the waiting file holds the snapshot of B" grep -qs bruno "$html/Quorin-Log-Waiting.txt"
   if [ "$mode" = wine ]; then wait_for "! holding" $((15 * slow)); else chmod 644 "$log"; fi
   start_quorin ${as_user[@]+"${as_user[@]}"}
   check "two cycles began after the new start" cycles_begin 2
@@ -810,9 +810,9 @@ case_a_blocked_log_of_yesterday_holds_back_no_snapshot_of_today() {
   first_cycle_done
   check "today's log got today's snapshot at once" \
     wait_for "same_snapshots '$today' $refs/A/z_Log_*.log" "$cycle_wait"
-  check "the snapshot for yesterday still waits" grep -q bruno "$waiting"
+  check "the snapshot for yesterday still waits" grep -qs bruno "$waiting"
   if [ "$mode" = wine ]; then wait_for "! holding" $((15 * slow)); else rmdir "$old"; fi
-  check "yesterday's log got its snapshot" wait_for "grep -q bruno '$old'" "$cycle_wait"
+  check "yesterday's log got its snapshot" wait_for "grep -qs bruno '$old'" "$cycle_wait"
   check "two more cycles began" cycles_begin 2
   check "once, after the header" cmp -s "$old" \
     <(cat "$sandbox/header"; tail -n +2 "$refs/B"/z_Log_*.log | sed 's/^[0-9:]*\t/23:59:00\t/')
