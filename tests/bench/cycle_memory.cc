@@ -107,6 +107,12 @@ int BlockedLog(int cycles) {
   FakePlatform platform('/');
   const Config site = FakeSite(platform);
   platform.fail_write = [&site](const std::string& path) { return path == site.LogFile; };
+  // The pages go to disk: the fake file system must not hold them while the
+  // step runs, or the peak would count them as the program's.
+  platform.forget_write = [&site](const std::string& path) {
+    return path == site.ServersPage || path == site.ProductsPage || path == site.UsersPage ||
+           path == site.VaultPage;
+  };
   ReportShape shape{kBlockedLogCheckouts, 20 + kBlockedLogCheckouts / 5, 1};
   const std::string base = GenerateReport(shape, EmbeddedFeatureTableText()).value_or("");
   MarkReport(base, 0, platform.files[site.ReportFile]);
@@ -119,11 +125,6 @@ int BlockedLog(int cycles) {
     if (!status.ok()) {
       std::printf("  FAIL cycle %d: %s\n", cycle, status.message().c_str());
       return 1;
-    }
-    // The pages are on disk, not kept by the program.
-    for (const std::string* page :
-         {&site.ServersPage, &site.ProductsPage, &site.UsersPage, &site.VaultPage}) {
-      platform.files.erase(*page);
     }
     platform.problems.clear();
     platform.Advance(60 * 1000);
