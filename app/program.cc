@@ -28,7 +28,20 @@ int Program::Run() {
   if (std::optional<int> exit_code = StartUp()) return *exit_code;
   platform_.RunMessageLoop();
   EndQuery();
+  ShutDown();
   return exit_code_;
+}
+
+void Program::ShutDown() {
+  Status status = SaveWaitingSnapshots(platform_, config_, report_.log);
+  if (!status.ok()) platform_.LogProblem("waiting usage log snapshots lost: " + status.message());
+}
+
+void Program::ResumeLog() {
+  Status status = ResumeUsageLog(platform_, config_, report_.log);
+  if (!status.ok()) {
+    platform_.LogProblem("usage log not written, kept for the next cycle: " + status.message());
+  }
 }
 
 std::optional<int> Program::StartUp() {
@@ -50,6 +63,7 @@ std::optional<int> Program::StartUp() {
   // From here on nothing stops the start: the cycle is armed.
   EndLeftoverQueryOfAnEarlierCopy();
   WarnAboutOpenHtmlDirectory();
+  ResumeLog();
   CopyInitialUsersPage(platform_, config_);
   CopySupportFiles(platform_, config_, report_.support_files);
   platform_.ProcessMessages();

@@ -356,6 +356,28 @@ TEST_F(ProcessReportTest, UnchangedSupportFilesAreNotReadAgainAndChangedOnesAreR
   EXPECT_EQ(copied, copies);
 }
 
+// With the history on, the help page's copy has the HISTORY button as the
+// pages do; with it off again, the plain copy comes back.
+TEST_F(ProcessReportTest, HelpPageCopyHasTheHistoryButtonWhileTheHistoryIsOn) {
+  const std::string help =
+      "<table class=\"navigacija\">\r\n  <tr>\r\n    <td></td>    <td class=\"navigacijaaktiven\">"
+      " <a href=\"Quorin_Help.htm\"     class=\"navigacija\"> HELP     </a></td>\r\n  </tr>\r\n"
+      "</table>\r\n";
+  const std::string with_button = HelpPageWithHistoryButton(help);
+  ASSERT_NE(with_button, help);
+  platform_.files["C:\\Quorin\\Quorin_Help.htm"] = help;
+  Report(std::string(kBanner) + "\r\n");
+  for (int16_t history : {0, 30, 30, 0, 0, 7}) {
+    SCOPED_TRACE(history);
+    config_.History = history;
+    ASSERT_TRUE(Run().ok());
+    EXPECT_EQ(File("C:\\Html\\Quorin_Help.htm"), history > 0 ? with_button : help);
+  }
+  platform_.files["C:\\Html\\Quorin_Help.htm"] = "edited";
+  ASSERT_TRUE(Run().ok());
+  EXPECT_EQ(File("C:\\Html\\Quorin_Help.htm"), with_button);
+}
+
 // A missing picture costs the pages that picture, not their data.
 TEST_F(ProcessReportTest, ASupportFileThatCannotBeCopiedIsSkippedAndThePagesWritten) {
   Report(FeatureLine("87224ACD_2020_0F") + CheckoutLine("ann", 301));

@@ -1,7 +1,10 @@
 #include "app/support_files.h"
 
+#include <cstring>
 #include <optional>
 #include <string>
+
+#include "html/page_frame.h"
 
 namespace quorin {
 namespace {
@@ -11,15 +14,33 @@ std::string ShippedPath(Platform& platform, const Config& config, const char* na
   return config.ProgramDirectory + platform.Separator() + name;
 }
 
+// The help page's copy carries the HISTORY button, as the pages do, while
+// the history is on.
+bool ShowsHistoryButton(const Config& config, const char* name) {
+  return config.History > 0 && std::strcmp(name, "Quorin_Help.htm") == 0;
+}
+
+// What the copy should hold: the shipped file, or empty when it cannot be read.
+std::optional<std::string> CopyText(Platform& platform, const Config& config, const char* name) {
+  std::optional<std::string> shipped = platform.ReadFile(ShippedPath(platform, config, name));
+  if (shipped && ShowsHistoryButton(config, name)) return HelpPageWithHistoryButton(*shipped);
+  return shipped;
+}
+
 Status CopyBeside(Platform& platform, const Config& config, const char* name) {
+  if (ShowsHistoryButton(config, name)) {
+    const std::optional<std::string> text = CopyText(platform, config, name);
+    if (!text) return Status::Error("cannot read " + ShippedPath(platform, config, name));
+    return platform.WriteFile(config.HtmlPath + name, *text);
+  }
   return platform.CopyFile(ShippedPath(platform, config, name), config.HtmlPath + name);
 }
 
-// True when the HTML directory's copy holds the same bytes as the shipped
-// file. Reading both costs far less than writing the copy again, which
-// also makes the file system flush it.
+// True when the HTML directory's copy holds what it should. Reading both
+// costs far less than writing the copy again, which also makes the file
+// system flush it.
 bool CopyIsCurrent(Platform& platform, const Config& config, const char* name) {
-  const std::optional<std::string> shipped = platform.ReadFile(ShippedPath(platform, config, name));
+  const std::optional<std::string> shipped = CopyText(platform, config, name);
   if (!shipped) return false;
   const std::optional<std::string> copy = platform.ReadFile(config.HtmlPath + name);
   return copy && *copy == *shipped;
@@ -54,6 +75,10 @@ bool HtmlIsProgramDirectory(Platform& platform, const Config& config) {
 
 Status CopySupportFiles(Platform& platform, const Config& config, SupportFileStamps& seen) {
   if (HtmlIsProgramDirectory(platform, config)) return Status::Ok();
+  if (seen.history_button != (config.History > 0)) {
+    seen.current.clear();  // the help page's copy must change
+    seen.history_button = config.History > 0;
+  }
   Status first_failure;
   for (const char* name : {"mnu_arrow.gif", "mnu_blank.gif", "mnu_radaz.css", "Quorin_Help.htm",
                            "sl01.png", "sl02.png"}) {

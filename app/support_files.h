@@ -15,11 +15,13 @@ namespace quorin {
 // hold the same bytes as its shipped file, the stamps of both then.
 struct SupportFileStamps {
   std::map<std::string, std::pair<FileStamp, FileStamp>> current;  // by the copy's path
+  bool history_button = false;  // the help page was checked with the HISTORY button
 };
 
 // Puts the pages' style sheet, images and help page from the program
 // directory into the HTML directory, in a fixed order: a copy that is missing
-// or differs is replaced, one that is already the same is left alone. A copy
+// or differs is replaced, one that is already the same is left alone. With
+// the history on, the help page's copy gains the HISTORY button. A copy
 // that fails does not stop the others; the first failure is returned. Copies
 // nothing when the HTML directory is the program directory.
 //

@@ -41,11 +41,16 @@ endif()
 # per-generator file below picks the component.
 #   portable: one directory, as on Windows (the tarball);
 #   deb: the Debian places, Quorin.ini reached through a link beside the program.
+#   The Metrics: example of the deb is a file the hardened service may write.
 foreach(layout portable deb)
   if(layout STREQUAL "portable")
     set(QUORIN_HTML_PATH html)
+    set(QUORIN_METRICS_EXAMPLE /var/lib/prometheus/node-exporter/quorin.prom)
+    set(QUORIN_METRICS_NOTE "The user that runs Quorin must be\n; able to write there.")
   else()
     set(QUORIN_HTML_PATH /var/lib/quorin)
+    set(QUORIN_METRICS_EXAMPLE /var/lib/quorin/quorin.prom)
+    set(QUORIN_METRICS_NOTE "The service may write only in\n; /var/lib/quorin, unless a drop-in allows more (see the README).")
   endif()
   configure_file(${QUORIN_PACKAGING}/linux/Quorin.ini ${QUORIN_STAGING}/${layout}/Quorin.ini @ONLY)
 endforeach()
@@ -57,12 +62,16 @@ install(FILES ${quorin_support_paths} ${QUORIN_STAGING}/portable/Quorin.ini
         DESTINATION . COMPONENT portable)
 install(DIRECTORY DESTINATION html COMPONENT portable)
 
-# The Debian changelog, compressed as Debian wants it: best, without a time stamp.
+# The Debian changelog and the README, compressed as Debian wants them: best,
+# without a time stamp.
 configure_file(${QUORIN_PACKAGING}/debian/changelog.in ${QUORIN_STAGING}/deb/changelog @ONLY)
-execute_process(COMMAND gzip -9nf ${QUORIN_STAGING}/deb/changelog RESULT_VARIABLE gzip_result)
-if(NOT gzip_result EQUAL 0)
-  message(FATAL_ERROR "gzip could not compress the Debian changelog")
-endif()
+configure_file(${PROJECT_SOURCE_DIR}/README.md ${QUORIN_STAGING}/deb/README.md COPYONLY)
+foreach(doc changelog README.md)
+  execute_process(COMMAND gzip -9nf ${QUORIN_STAGING}/deb/${doc} RESULT_VARIABLE gzip_result)
+  if(NOT gzip_result EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${doc} for the Debian package")
+  endif()
+endforeach()
 file(MAKE_DIRECTORY ${QUORIN_STAGING}/deb/link)
 file(CREATE_LINK /etc/quorin/Quorin.ini ${QUORIN_STAGING}/deb/link/Quorin.ini SYMBOLIC)
 
@@ -72,6 +81,7 @@ install(FILES ${quorin_support_paths} ${QUORIN_STAGING}/deb/link/Quorin.ini
 install(FILES ${QUORIN_STAGING}/deb/Quorin.ini DESTINATION etc/quorin COMPONENT deb)
 install(FILES ${QUORIN_PACKAGING}/debian/quorin.service DESTINATION lib/systemd/system COMPONENT deb)
 install(FILES ${QUORIN_PACKAGING}/debian/copyright ${QUORIN_STAGING}/deb/changelog.gz
+              ${QUORIN_STAGING}/deb/README.md.gz
         DESTINATION usr/share/doc/quorin COMPONENT deb)
 install(DIRECTORY DESTINATION var/lib/quorin COMPONENT deb)
 
@@ -95,9 +105,11 @@ tab-separated usage log. The pages are written to /var/lib/quorin for any
 web server to serve. lmutil itself comes with the licence server software.")
 # The program links libstdc++ and libgcc statically; the C library is found by dpkg-shlibdeps.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS adduser)
+# The maintainer scripts manage the service through deb-systemd-helper and
+# deb-systemd-invoke, which came with this version of init-system-helpers.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, init-system-helpers (>= 1.54~)")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${QUORIN_PACKAGING}/debian/conffiles ${QUORIN_PACKAGING}/debian/postinst
-    ${QUORIN_PACKAGING}/debian/postrm)
+    ${QUORIN_PACKAGING}/debian/prerm ${QUORIN_PACKAGING}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

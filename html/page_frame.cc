@@ -143,4 +143,17 @@ std::optional<std::string> PageHead(std::string_view status_line, int16_t active
 
 std::string PageFoot() { return "</body></html>"; }
 
+std::string HelpPageWithHistoryButton(std::string_view help_page) {
+  const size_t table = help_page.find("<table class=\"navigacija\">");
+  const size_t gap = help_page.find("    <td></td>", table == std::string_view::npos ? 0 : table);
+  if (table == std::string_view::npos || gap == std::string_view::npos) {
+    return std::string(help_page);
+  }
+  std::string cell;
+  AppendNavigationCell(kHistoryPage, kHelpPage, cell);
+  std::string page(help_page);
+  page.insert(gap, cell);
+  return page;
+}
+
 }  // namespace quorin

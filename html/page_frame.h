@@ -28,6 +28,12 @@ std::optional<std::string> PageHead(std::string_view status_line, int16_t active
 // "</body></html>", no line end.
 std::string PageFoot();
 
+// The help page `help_page` with the HISTORY button added to its navigation
+// bar as the pages have it when the history is on: after VAULT, before the
+// gap that sets HELP apart. A help page without that bar (the first
+// navigation table's empty cell) is returned as it is.
+std::string HelpPageWithHistoryButton(std::string_view help_page);
+
 }  // namespace quorin
 
 #endif  // QUORIN_HTML_PAGE_FRAME_H_

@@ -195,5 +195,45 @@ TEST(PageHead, InitialUsersPageCarriesTheGeneratedHead) {
   EXPECT_EQ(initial.substr(initial_close, nav.size()), nav);
 }
 
+// The navigation table of a page: from its opening tag to its end.
+std::string NavigationTable(const std::string& page) {
+  const size_t from = page.find("<table class=\"navigacija\">");
+  const size_t to = page.find("</table>", from);
+  if (from == std::string::npos || to == std::string::npos) return "<no table>";
+  return page.substr(from, to - from);
+}
+
+// The help page's bar is the pages' bar with HELP marked, with and without
+// the HISTORY button, so moving between them shows the same bar.
+TEST(HelpPageWithHistoryButton, GivesTheHelpPageThePagesBar) {
+  FakePlatform platform;
+  const std::string help = ReadBytes(SourceRoot() / "data/Quorin_Help.htm");
+  ASSERT_FALSE(help.empty()) << "data/Quorin_Help.htm not found next to the sources";
+  for (bool history : {false, true}) {
+    SCOPED_TRACE(history);
+    const std::string head = PageHead(kBanner, kHelpPage, platform, history).value_or("");
+    const std::string shown = history ? HelpPageWithHistoryButton(help) : help;
+    EXPECT_EQ(NavigationTable(shown), NavigationTable(head));
+  }
+  // Nothing else of the page changes.
+  const std::string cell =
+      "    <td class=\"navigacija\"> <a href=\"Quorin-History.htm\"  class=\"navigacija\">"
+      " HISTORY  </a></td>\r\n";
+  const std::string with = HelpPageWithHistoryButton(help);
+  const size_t at = with.find(cell);
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(with.substr(0, at) + with.substr(at + cell.size()), help);
+}
+
+TEST(HelpPageWithHistoryButton, LeavesAPageWithoutTheBarAsItIs) {
+  for (const std::string page :
+       {std::string(), std::string("<html><body>help</body></html>"),
+        std::string("<table class=\"navigacija\">\r\n  <tr>\r\n  </tr>\r\n</table>\r\n"),
+        std::string("    <td></td>\r\n<table class=\"navigacija\">\r\n</table>\r\n")}) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(HelpPageWithHistoryButton(page), page);
+  }
+}
+
 }  // namespace
 }  // namespace quorin

@@ -131,6 +131,7 @@ std::optional<FileStamp> FakePlatform::Stamp(const std::string& path) {
 
 Status FakePlatform::WriteFile(const std::string& path, const std::string& data) {
   if (!CanWrite(path)) return Status::Error("cannot write " + path);
+  if (forget_write && forget_write(path)) return Status::Ok();
   files[path] = data;
   return Status::Ok();
 }

@@ -37,6 +37,9 @@ class FakePlatform : public Platform {
   std::set<std::string> unlistable;  // directories whose listing fails
   // When set and returning true for a path, writing that path fails.
   std::function<bool(const std::string& path)> fail_write;
+  // When set and returning true for a path, writing that path succeeds and
+  // keeps nothing: a file on a disk that a memory measurement must not count.
+  std::function<bool(const std::string& path)> forget_write;
   bool start_fails = false;     // StartBatchFile fails
   bool sockets_fail = false;    // SocketsStart fails
   std::map<uint32_t, std::string> reverse;  // address (network order) -> name

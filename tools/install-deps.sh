@@ -25,7 +25,7 @@ native_packages=(googletest libgtest-dev libbenchmark-dev procps mount)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine64 wine)
 browser_packages=(chromium)
 sanitize_packages=(clang libclang-rt-14-dev)
-dist_packages=(dpkg-dev lintian)
+dist_packages=(dpkg-dev lintian systemd)
 metrics_packages=(prometheus prometheus-node-exporter curl)
 
 # The commands each set's builds and tests call, as "command=package" (the
@@ -41,7 +41,7 @@ windows_commands=(x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix
 browser_commands=(chromium=chromium)
 sanitize_commands=(clang++=clang)
 dist_commands=(cpack=cmake strip=binutils dpkg-deb=dpkg dpkg-shlibdeps=dpkg-dev lintian=lintian
-               gzip=gzip)
+               gzip=gzip zcat=gzip systemd-analyze=systemd)
 metrics_commands=(prometheus=prometheus promtool=prometheus
                   prometheus-node-exporter=prometheus-node-exporter curl=curl)
 
