@@ -6,8 +6,9 @@
 #   e2e.sh linux QUORIN LMUTIL SOURCE_DIR
 #   e2e.sh wine  QUORIN.EXE LMUTIL.EXE SOURCE_DIR
 #
-# Under Wine, Wine's own cmd.exe runs Quorin.bat and its taskkill sends the
-# close; message boxes go to the file named by QUORIN_MESSAGE_FILE.
+# Under Wine, Wine's own cmd.exe runs Quorin.bat and STOP closes the running
+# copy through its stop event; message boxes go to the file named by
+# QUORIN_MESSAGE_FILE.
 set -u
 mode=$1 quorin=$2 lmutil=$3 src=$4
 . "$(dirname "$0")/lib.sh"
