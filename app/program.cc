@@ -31,7 +31,20 @@ constexpr int64_t kHtmlWaitToldEveryMs = 3600 * 1000;
 int Program::Run() {
   if (std::optional<int> exit_code = StartUp()) return *exit_code;
   platform_.RunMessageLoop();
+  ShutDown();
   return exit_code_;
+}
+
+void Program::ShutDown() {
+  Status status = SaveWaitingSnapshots(platform_, config_, report_.log);
+  if (!status.ok()) platform_.LogProblem("waiting usage log snapshots lost: " + status.message());
+}
+
+void Program::ResumeLog() {
+  Status status = ResumeUsageLog(platform_, config_, report_.log);
+  if (!status.ok()) {
+    platform_.LogProblem("usage log not written, kept for the next cycle: " + status.message());
+  }
 }
 
 std::optional<int> Program::StartUp() {
@@ -61,6 +74,7 @@ std::optional<int> Program::StartUp() {
 void Program::FinishStart() {
   // From here on nothing stops the start: the cycle is armed.
   WarnAboutOpenHtmlDirectory();
+  ResumeLog();
   CopyInitialUsersPage(platform_, config_);
   CopySupportFiles(platform_, config_, report_.support_files);
   platform_.ProcessMessages();

@@ -57,6 +57,11 @@ class Program {
   // program runs; at start-up a missing one is an error to report).
   Status StartCycle(bool make_html_directory = false);
 
+  // What the program does once its message loop has ended (STOP, the end
+  // of a one-cycle run): the usage log's snapshots that still cannot be
+  // appended are kept in the waiting file for the next start.
+  void ShutDown();
+
   void OnQueryTimer();
   void OnReportTimer();
   void OnRestartTimer();
@@ -85,6 +90,9 @@ class Program {
   // Warns when others may write into the HTML directory, where the batch
   // file that the program runs is written.
   void WarnAboutOpenHtmlDirectory();
+  // Appends the snapshots the last run left waiting, and takes the day's
+  // log as it ends as the last snapshot logged.
+  void ResumeLog();
   // Arms the next restart, or ends the program when the interval is 0 or less.
   void ArmRestartOrEnd();
   // The rest of a start once its first cycle is armed: the pages' support

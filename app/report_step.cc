@@ -529,7 +529,8 @@ void BuildServersAndProducts(const Config& config, UsageTables& tables, PageText
 // built on a second thread while this one builds USERS and the log, which
 // touch the checkouts table, the USERS page and the platform only; the
 // Vault table waits for both.
-void BuildTables(Platform& platform, Config& config, ReportState& state, PageTexts& pages) {
+void BuildTables(Platform& platform, Config& config, ReportState& state, PageTexts& pages,
+                 const DateTime& read_at) {
   UsageTables& tables = state.tables;
   RunSideBySide(
       tables.Features.size() > kFeaturesForASecondThread,
@@ -540,7 +541,7 @@ void BuildTables(Platform& platform, Config& config, ReportState& state, PageTex
         AppendUsersTableRows(tables, pages[2], state.log.LogText);
         // A log that cannot be written keeps its snapshot for the next
         // cycle; the pages are written all the same.
-        Status status = WriteUsageLog(platform, config, state.log);
+        Status status = WriteUsageLog(platform, config, state.log, read_at);
         if (!status.ok()) {
           platform.LogProblem("usage log not written, kept for the next cycle: " +
                               status.message());
@@ -598,8 +599,12 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state, boo
   for (std::string& page : pages) page.clear();
   const ShortDateCache formats(platform);
   CheckoutHandoff handoff;
+  // The report is of the moment it is read: one read after midnight (a
+  // long Delay, a slow utility) goes into the new day's log and history.
+  const DateTime read_at = platform.Now();
+  if (!config.LogFile.empty()) config.LogFile = DailyLogFile(config.HtmlPath, read_at);
   ReadContext context{platform,          formats,      BuiltInFeatureTable(),
-                      platform.Now(),    state.tables, pages,
+                      read_at,           state.tables, pages,
                       state.log.LogText, state.checkout_lines, handoff,
                       config.History > 0, std::string(), false};
   status = ReadReport(config, context);
@@ -609,12 +614,13 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state, boo
     return Status::Error(NothingReadable(platform, config));
   }
   NoteUnreportedServers(platform, config, state.tables);
-  BuildTables(platform, config, state, pages);
+  BuildTables(platform, config, state, pages, read_at);
   status = WritePages(platform, config, pages);
   if (!status.ok() || config.History <= 0) return status;
   // A history file that cannot be read or written (a spreadsheet on the
   // export) costs that file only: the step and its metrics are the report's.
-  Status history = UpdateHistory(platform, config, state.tables, context.banner, state.history);
+  Status history =
+      UpdateHistory(platform, config, state.tables, context.banner, read_at, state.history);
   if (!history.ok()) {
     platform.LogProblem("history not written, kept for the next cycle: " + history.message());
   }

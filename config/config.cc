@@ -196,7 +196,7 @@ void SetDirectory(Platform& platform, Config& config, bool html_read) {
     config.HtmlPath = config.ProgramDirectory + platform.Separator();
     config.LogFile.clear();
   } else {
-    config.LogFile = config.HtmlPath + "z_Log_" + FormatIsoDate(platform.Now()) + ".log";
+    config.LogFile = DailyLogFile(config.HtmlPath, platform.Now());
   }
   DerivePaths(config, config.HtmlPath);
 }
@@ -222,6 +222,10 @@ Status ReadInto(Platform& platform, Config& config) {
 }
 
 }  // namespace
+
+std::string DailyLogFile(const std::string& html_path, const DateTime& when) {
+  return html_path + "z_Log_" + FormatIsoDate(when) + ".log";
+}
 
 Status ReadConfig(Platform& platform, Config& config) {
   Config next = config;

@@ -55,6 +55,10 @@ struct Config {
 // so a running program keeps its last good configuration whole.
 Status ReadConfig(Platform& platform, Config& config);
 
+// The usage log of the day of `when` in the HTML directory `html_path`
+// (which ends with its separator): "z_Log_yyyy-mm-dd.log".
+std::string DailyLogFile(const std::string& html_path, const DateTime& when);
+
 // Creates the missing directories of `path`, top down. A path without a
 // separator, or one that exists, is left alone. Fails when a level cannot be
 // created.

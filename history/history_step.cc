@@ -221,7 +221,11 @@ std::string Joined(const std::vector<std::string>& parts) {
 
 Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
                      std::string_view banner, HistoryState& state) {
-  const DateTime now = platform.Now();
+  return UpdateHistory(platform, config, tables, banner, platform.Now(), state);
+}
+
+Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
+                     std::string_view banner, const DateTime& now, HistoryState& state) {
   const int64_t today = DayOf(now);
   std::vector<std::string> failed;
   FollowWindow(platform, config, today, state, failed);

@@ -62,6 +62,9 @@ struct HistoryState {
 // that failed.
 Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
                      std::string_view banner, HistoryState& state);
+// The same for a report read at `read_at`: its day is the day it counts for.
+Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
+                     std::string_view banner, const DateTime& read_at, HistoryState& state);
 
 }  // namespace quorin
 

@@ -1,6 +1,8 @@
 #include "html/usage_log.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
 #include "text/calendar.h"
 #include "text/text.h"
@@ -71,52 +73,273 @@ void AppendStamped(const std::string& log_text, const std::string& clock, std::s
   stamped.Flush();
 }
 
-// The snapshot the log holds or will hold once the waiting ones are in.
-const std::string& LastTaken(const UsageLog& log) {
-  return log.pending.empty() ? log.LastLogText : log.pending.back().snapshot;
+// The lines of a waiting snapshot, without the header of a new file.
+std::string_view StampedLines(const PendingSnapshot& waiting) {
+  return std::string_view(waiting.stamped).substr(waiting.headed ? kHeaderBytes : 0);
+}
+
+// True when the snapshot `log_text` has the lines of `stamped` but for
+// their times: each line's "***" against a time of day and its TAB.
+bool SameButTimes(std::string_view log_text, std::string_view stamped) {
+  constexpr size_t kTimeBytes = 9;  // "hh:mm:ss" TAB
+  const size_t placeholder = std::string_view(kPlaceholder).size();
+  while (!log_text.empty()) {
+    if (log_text.substr(0, placeholder) != kPlaceholder || stamped.size() < kTimeBytes) {
+      return false;
+    }
+    size_t end = log_text.find("\r\n");
+    end = end == std::string_view::npos ? log_text.size() : end + 2;
+    const std::string_view rest = log_text.substr(placeholder, end - placeholder);
+    if (stamped.substr(kTimeBytes, rest.size()) != rest) return false;
+    log_text.remove_prefix(end);
+    stamped.remove_prefix(std::min(stamped.size(), kTimeBytes + rest.size()));
+  }
+  return stamped.empty();
+}
+
+bool SameAsLastTaken(const UsageLog& log) {
+  if (!log.last_waits || log.pending.empty()) return log.LogText == log.LastLogText;
+  return SameButTimes(log.LogText, StampedLines(log.pending.back()));
 }
 
 bool ShouldWrite(const Config& config, const UsageLog& log) {
-  return config.Logging > 0 && !config.LogFile.empty() && log.LogText != LastTaken(log);
+  return config.Logging > 0 && !config.LogFile.empty() && !SameAsLastTaken(log);
 }
 
-// Appends the waiting snapshots in order, each after the header when its
-// file is new, until one fails. Each one appended becomes LastLogText.
+std::string LastSnapshot(std::string_view text);
+
+// Appends one waiting snapshot, after the header when its file is new.
+Status AppendOne(Platform& platform, PendingSnapshot& next) {
+  // A new file starts with the header, written in the same append.
+  const bool new_file = !platform.FileExists(next.file);
+  if (new_file && !next.headed) next.stamped.insert(0, kHeaderLine);
+  if (!new_file && next.headed) next.stamped.erase(0, kHeaderBytes);
+  next.headed = new_file;
+  if (next.stamped.empty()) return Status::Ok();
+  return platform.AppendFile(next.file, next.stamped);
+}
+
+// Keeps the buffer of a snapshot appended for the next one, when larger.
+void Recycle(PendingSnapshot& done, UsageLog& log) {
+  done.stamped.clear();
+  if (done.stamped.capacity() > log.spare_stamped.capacity()) log.spare_stamped.swap(done.stamped);
+}
+
+// Appends the waiting snapshots in order. Once one of a file fails, the
+// later ones of that file wait behind it, but those of other files (another
+// day's log) are still tried. The status is that of the first failure.
 Status AppendPending(Platform& platform, UsageLog& log) {
-  size_t done = 0;
-  Status status;
-  for (; done < log.pending.size(); ++done) {
-    PendingSnapshot& next = log.pending[done];
-    // A new file starts with the header, written in the same append.
-    const bool new_file = !platform.FileExists(next.file);
-    if (new_file && !next.headed) next.stamped.insert(0, kHeaderLine);
-    if (!new_file && next.headed) next.stamped.erase(0, kHeaderBytes);
-    next.headed = new_file;
-    if (!next.stamped.empty()) status = platform.AppendFile(next.file, next.stamped);
-    if (!status.ok()) break;
-    // The snapshot moves over instead of being copied, and the buffers it
-    // leaves are kept for the next cycle's snapshot.
-    log.LastLogText.swap(next.snapshot);
-    next.snapshot.clear();
-    if (next.snapshot.capacity() > log.LogText.capacity()) log.LogText.swap(next.snapshot);
-    next.stamped.clear();
-    if (next.stamped.capacity() > log.spare_stamped.capacity()) log.spare_stamped.swap(next.stamped);
+  std::vector<std::string> blocked;
+  Status first_failure;
+  size_t kept = 0;
+  for (size_t i = 0; i < log.pending.size(); ++i) {
+    PendingSnapshot& next = log.pending[i];
+    if (std::find(blocked.begin(), blocked.end(), next.file) == blocked.end()) {
+      Status status = AppendOne(platform, next);
+      if (status.ok()) {
+        if (log.last_waits && i + 1 == log.pending.size()) {
+          log.LastLogText = LastSnapshot(StampedLines(next));
+          log.last_waits = false;
+        }
+        Recycle(next, log);
+        continue;
+      }
+      blocked.push_back(next.file);
+      if (first_failure.ok()) first_failure = status;
+    }
+    if (kept != i) log.pending[kept] = std::move(next);
+    ++kept;
   }
-  log.pending.erase(log.pending.begin(), log.pending.begin() + static_cast<std::ptrdiff_t>(done));
-  return status;
+  log.pending.erase(log.pending.begin() + static_cast<std::ptrdiff_t>(kept), log.pending.end());
+  return first_failure;
+}
+
+// The memory a waiting snapshot holds. The room of a string counts: a
+// buffer grown for a larger snapshot holds all of it.
+size_t HeldBytes(const PendingSnapshot& waiting) {
+  return sizeof waiting + waiting.file.capacity() + waiting.stamped.capacity();
+}
+
+// A snapshot that waits gives back the room it does not use.
+void GiveBackRoom(UsageLog& log) {
+  for (PendingSnapshot& waiting : log.pending) {
+    if (waiting.stamped.capacity() > waiting.stamped.size() + waiting.stamped.size() / 8) {
+      waiting.stamped.shrink_to_fit();
+    }
+  }
+}
+
+// The memory a snapshot will hold while it waits for `file`, about.
+size_t StampedRoom(const std::string& log_text, const std::string& file) {
+  return sizeof(PendingSnapshot) + file.size() + kHeaderBytes + log_text.size() +
+         log_text.size() / 8;
+}
+
+// Drops the oldest waiting snapshots until `room` more fits within the
+// limit, keeping the largest buffer dropped for the next snapshot, so that
+// a log that stays blocked neither holds more than the limit nor makes and
+// frees megabytes every cycle. True when it dropped any.
+bool MakeRoom(size_t room, UsageLog& log) {
+  size_t bytes = PendingBytes(log);
+  size_t dropped = 0;
+  while (dropped < log.pending.size() && bytes + room > log.max_pending_bytes) {
+    PendingSnapshot& oldest = log.pending[dropped++];
+    bytes -= HeldBytes(oldest);
+    Recycle(oldest, log);
+  }
+  log.pending.erase(log.pending.begin(),
+                    log.pending.begin() + static_cast<std::ptrdiff_t>(dropped));
+  return dropped > 0;
+}
+
+// Stamps LogText into a new waiting snapshot, which becomes the last taken.
+void Take(const Config& config, const DateTime& taken, UsageLog& log) {
+  PendingSnapshot next;
+  next.file = config.LogFile;
+  next.fresh = true;
+  next.stamped.swap(log.spare_stamped);
+  AppendStamped(log.LogText, FormatClock(taken), next.stamped);
+  // The snapshot moves over instead of being copied; LogText keeps the
+  // old buffer for the next run to fill.
+  log.LastLogText.swap(log.LogText);
+  log.LogText.clear();
+  log.last_waits = false;
+  log.pending.push_back(std::move(next));
+}
+
+// The last snapshot taken waits: it is held once, as it waits, and
+// LastLogText gives its buffer to LogText for the next snapshot.
+void HoldLastOnce(UsageLog& log) {
+  log.pending.back().fresh = false;
+  log.LastLogText.clear();
+  if (log.LastLogText.capacity() > log.LogText.capacity()) log.LogText.swap(log.LastLogText);
+  std::string().swap(log.LastLogText);
+  log.last_waits = true;
 }
 
 // Drops the oldest waiting snapshots beyond the limit; false when it had to.
 bool TrimPending(UsageLog& log) {
-  size_t bytes = 0;
-  for (const PendingSnapshot& waiting : log.pending) bytes += waiting.stamped.size();
+  size_t bytes = PendingBytes(log);
   size_t dropped = 0;
   while (bytes > log.max_pending_bytes && dropped + 1 < log.pending.size()) {
-    bytes -= log.pending[dropped++].stamped.size();
+    bytes -= HeldBytes(log.pending[dropped++]);
   }
   log.pending.erase(log.pending.begin(),
                     log.pending.begin() + static_cast<std::ptrdiff_t>(dropped));
   return dropped == 0;
+}
+
+// ---- The waiting file ----
+
+// A line of the waiting file that starts the snapshot of the log it names;
+// the snapshot's stamped lines follow, without the header. A stamped line
+// starts with a time of day, never with this.
+constexpr std::string_view kWaitingFor = "Log file: ";
+
+size_t SavedCount(const UsageLog& log) {
+  return static_cast<size_t>(std::count_if(log.pending.begin(), log.pending.end(),
+                                           [](const PendingSnapshot& p) { return p.saved; }));
+}
+
+// The waiting file's text for the snapshots that `keep` selects.
+template <typename Keep>
+std::string WaitingText(const UsageLog& log, Keep keep) {
+  std::string text;
+  for (const PendingSnapshot& waiting : log.pending) {
+    if (!keep(waiting)) continue;
+    text.append(kWaitingFor).append(waiting.file).append(kCrLf);
+    text.append(std::string_view(waiting.stamped).substr(waiting.headed ? kHeaderBytes : 0));
+  }
+  return text;
+}
+
+// The snapshots of a waiting file, in order, marked as saved.
+std::vector<PendingSnapshot> ReadWaiting(std::string_view text) {
+  std::vector<PendingSnapshot> read;
+  ForEachLine(text, [&](std::string_view line) {
+    if (line.substr(0, kWaitingFor.size()) == kWaitingFor) {
+      read.emplace_back();
+      read.back().file = std::string(line.substr(kWaitingFor.size()));
+      read.back().saved = true;
+    } else if (!line.empty() && !read.empty()) {
+      read.back().stamped.append(line).append(kCrLf);
+    }
+  });
+  return read;
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Leaves out the waiting snapshots of `file` that it holds already: all up
+// to the last one it ends with. An empty snapshot tells nothing.
+void LeaveOutAppended(Platform& platform, const std::string& file,
+                      std::vector<PendingSnapshot>& read) {
+  std::optional<std::string> log = platform.ReadFile(file);
+  if (!log) return;
+  size_t last = read.size();
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (read[i].file == file && !read[i].stamped.empty() && EndsWith(*log, read[i].stamped)) {
+      last = i;
+    }
+  }
+  if (last == read.size()) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < read.size(); ++i) {
+    if (i <= last && read[i].file == file) continue;
+    if (kept != i) read[kept] = std::move(read[i]);
+    ++kept;
+  }
+  read.erase(read.begin() + static_cast<std::ptrdiff_t>(kept), read.end());
+}
+
+// The snapshot whose stamped lines end `text`: the last lines that share
+// one time of day, each line's time put back to the placeholder. Empty
+// when the text ends with the header or holds no stamped line.
+std::string LastSnapshot(std::string_view text) {
+  std::vector<std::string_view> lines;
+  ForEachLine(text, [&](std::string_view line) {
+    if (!line.empty()) lines.push_back(line);
+  });
+  size_t first = lines.size();
+  std::string_view time;
+  while (first > 0) {
+    const std::string_view line = lines[first - 1];
+    const size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) break;
+    if (first < lines.size() && line.substr(0, tab) != time) break;
+    time = line.substr(0, tab);
+    --first;
+  }
+  if (first < lines.size() && time == "Time") return std::string();  // the header alone
+  std::string snapshot;
+  for (size_t i = first; i < lines.size(); ++i) {
+    snapshot.append(kPlaceholder).append(lines[i].substr(lines[i].find('\t') + 1)).append(kCrLf);
+  }
+  return snapshot;
+}
+
+// The last snapshot with checkouts taken for today's log: the newest
+// waiting one for it, else the one its file ends with. (A snapshot without
+// checkouts leaves nothing in the file, so the file cannot tell one.)
+std::string LastTakenToday(Platform& platform, const Config& config, const UsageLog& log) {
+  for (auto it = log.pending.rbegin(); it != log.pending.rend(); ++it) {
+    const std::string_view lines = std::string_view(it->stamped).substr(it->headed ? kHeaderBytes : 0);
+    if (it->file == config.LogFile && !lines.empty()) return LastSnapshot(lines);
+  }
+  std::optional<std::string> today = platform.ReadFile(config.LogFile);
+  return today ? LastSnapshot(*today) : std::string();
+}
+
+// Rewrites the waiting file with the saved snapshots still waiting, after
+// some of them were appended or dropped.
+Status RewriteWaiting(Platform& platform, UsageLog& log) {
+  Status status = platform.ReplaceFile(
+      log.waiting_file, WaitingText(log, [](const PendingSnapshot& p) { return p.saved; }));
+  if (!status.ok()) return Status::Error("waiting file not rewritten: " + status.message());
+  if (SavedCount(log) == 0) log.waiting_file.clear();
+  return status;
 }
 
 }  // namespace
@@ -139,24 +362,78 @@ void AppendLogLine(const CheckoutRecord& checkout, BufferedText& log_text) {
   log_text.Wrote(WriteLogLine(checkout, log_text.Room(LogLineBytes(checkout))));
 }
 
-Status WriteUsageLog(Platform& platform, const Config& config, UsageLog& log) {
-  if (ShouldWrite(config, log)) {
-    PendingSnapshot taken{config.LogFile, std::string(), std::string()};
-    taken.stamped.swap(log.spare_stamped);
-    AppendStamped(log.LogText, FormatClock(platform.Now()), taken.stamped);
-    // The snapshot moves over instead of being copied; LogText keeps the
-    // old buffer for the next run to fill.
-    taken.snapshot.swap(log.LogText);
-    log.LogText.clear();
-    log.pending.push_back(std::move(taken));
-  }
-  // Waiting snapshots are tried even while logging is off: they were taken
-  // while it was on.
+Status WriteUsageLog(Platform& platform, const Config& config, UsageLog& log,
+                     const DateTime& taken) {
+  const size_t saved = SavedCount(log);
+  // Waiting snapshots are tried first, and even while logging is off: they
+  // were taken while it was on.
   Status status = AppendPending(platform, log);
-  if (!TrimPending(log)) {
-    return Status::Error(status.message() + "; the oldest waiting snapshots were dropped");
+  bool dropped = false;
+  if (ShouldWrite(config, log)) {
+    // A snapshot that may have to wait is given room within the cap before
+    // it is made, in the buffer of the oldest one dropped for it.
+    if (!status.ok()) dropped = MakeRoom(StampedRoom(log.LogText, config.LogFile), log);
+    Take(config, taken, log);
+    status = AppendPending(platform, log);
+    if (!log.pending.empty() && log.pending.back().fresh) HoldLastOnce(log);
   }
+  GiveBackRoom(log);
+  if (!TrimPending(log)) dropped = true;
+  if (dropped) {
+    status = Status::Error(status.message() + "; the oldest waiting snapshots were dropped");
+  }
+  if (SavedCount(log) == saved) return status;
+  Status rewritten = RewriteWaiting(platform, log);
+  if (status.ok()) return rewritten;
   return status;
+}
+
+Status WriteUsageLog(Platform& platform, const Config& config, UsageLog& log) {
+  return WriteUsageLog(platform, config, log, platform.Now());
+}
+
+size_t PendingBytes(const UsageLog& log) {
+  size_t bytes = 0;
+  for (const PendingSnapshot& waiting : log.pending) bytes += HeldBytes(waiting);
+  return bytes;
+}
+
+std::string WaitingFilePath(const Config& config) { return config.HtmlPath + kWaitingFileName; }
+
+Status ResumeUsageLog(Platform& platform, const Config& config, UsageLog& log) {
+  const std::string path = WaitingFilePath(config);
+  std::optional<std::string> text = platform.ReadFile(path);
+  std::vector<PendingSnapshot> read = text ? ReadWaiting(*text) : std::vector<PendingSnapshot>();
+  std::vector<std::string> files;
+  for (const PendingSnapshot& waiting : read) {
+    if (std::find(files.begin(), files.end(), waiting.file) == files.end()) {
+      files.push_back(waiting.file);
+    }
+  }
+  for (const std::string& file : files) LeaveOutAppended(platform, file, read);
+  // The saved snapshots were taken before any of this run.
+  log.pending.insert(log.pending.begin(), std::make_move_iterator(read.begin()),
+                     std::make_move_iterator(read.end()));
+  if (text && !text->empty()) log.waiting_file = path;
+  if (!config.LogFile.empty()) {
+    log.LastLogText = LastTakenToday(platform, config, log);
+    log.last_waits = false;
+  }
+  Status status = AppendPending(platform, log);
+  GiveBackRoom(log);
+  if (log.waiting_file.empty()) return status;
+  // Rewritten whatever was appended: snapshots the log held already were
+  // left out above.
+  Status rewritten = RewriteWaiting(platform, log);
+  return status.ok() ? rewritten : status;
+}
+
+Status SaveWaitingSnapshots(Platform& platform, const Config& config, UsageLog& log) {
+  if (!log.pending.empty()) AppendPending(platform, log);
+  if (log.pending.empty() && log.waiting_file.empty()) return Status::Ok();
+  if (log.waiting_file.empty()) log.waiting_file = WaitingFilePath(config);
+  for (PendingSnapshot& waiting : log.pending) waiting.saved = true;
+  return RewriteWaiting(platform, log);
 }
 
 }  // namespace quorin

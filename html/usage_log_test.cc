@@ -3,6 +3,7 @@
 #include "gtest/gtest.h"
 #include "report/test_fields.h"
 #include "platform/fake_platform.h"
+#include "text/text.h"
 
 namespace quorin {
 namespace {
@@ -142,7 +143,8 @@ TEST_F(UsageLogTest, NoLogFileConfiguredWritesNothing) {
 TEST_F(UsageLogTest, FailedWriteFailsAndIsTriedAgainNextCycle) {
   platform_.fail_write = [](const std::string&) { return true; };
   EXPECT_FALSE(Cycle({Checkout("ann")}).ok());
-  EXPECT_EQ(log_.LastLogText, "");
+  EXPECT_EQ(File(), "<no file>");
+  EXPECT_EQ(log_.pending.size(), 1u);
   platform_.fail_write = nullptr;
   ASSERT_TRUE(Cycle({Checkout("ann")}).ok());
   EXPECT_EQ(File().substr(0, sizeof kHeader - 1 + 12), std::string(kHeader) + "10:30:05\tann");
@@ -235,12 +237,179 @@ TEST_F(UsageLogTest, ALogBrokenForLongKeepsOnlyTheNewestSnapshotsWithinTheLimit)
     Status status = Cycle({big});
     EXPECT_FALSE(status.ok());
   }
-  size_t bytes = 0;
-  for (const PendingSnapshot& waiting : log_.pending) bytes += waiting.stamped.size();
-  EXPECT_LE(bytes, 3000u);
+  EXPECT_LE(PendingBytes(log_), 3000u);
   EXPECT_GE(log_.pending.size(), 2u);
   ASSERT_FALSE(log_.pending.empty());
-  EXPECT_EQ(log_.pending.back().snapshot.substr(3, 3), "dan");
+  EXPECT_EQ(log_.pending.back().stamped.substr(9, 3), "dan");
+}
+
+// A day's log held open all night (a spreadsheet on yesterday's file)
+// holds back no snapshot of today's; each day's file gets its own in the
+// order they were taken, yesterday's once it can.
+TEST_F(UsageLogTest, ADayLogThatCannotBeWrittenHoldsBackNoOtherDay) {
+  const std::string today = "C:\\Html\\z_Log_2026-05-13.log";
+  platform_.fail_write = [](const std::string& path) { return path == kLogFile; };
+  EXPECT_FALSE(Cycle({Checkout("ann")}).ok());
+  platform_.now = {2026, 5, 12, 23, 59, 0};
+  EXPECT_FALSE(Cycle({Checkout("bob")}).ok());
+  config_.LogFile = today;
+  platform_.now = {2026, 5, 13, 0, 1, 0};
+  EXPECT_FALSE(Cycle({Checkout("cy")}).ok()) << "yesterday's file still cannot be written";
+  EXPECT_EQ(File(today), std::string(kHeader) + "00:01:00\t" + LogLine(Checkout("cy")).substr(3));
+  platform_.now = {2026, 5, 13, 0, 2, 0};
+  EXPECT_FALSE(Cycle({Checkout("dan")}).ok());
+  EXPECT_EQ(File(today), std::string(kHeader) + "00:01:00\t" + LogLine(Checkout("cy")).substr(3) +
+                             "00:02:00\t" + LogLine(Checkout("dan")).substr(3));
+  ASSERT_EQ(log_.pending.size(), 2u);
+
+  platform_.fail_write = nullptr;
+  platform_.now = {2026, 5, 13, 0, 3, 0};
+  EXPECT_TRUE(Cycle({Checkout("dan")}).ok());
+  EXPECT_EQ(File(), std::string(kHeader) + "10:30:05\t" + LogLine(Checkout("ann")).substr(3) +
+                        "23:59:00\t" + LogLine(Checkout("bob")).substr(3));
+  EXPECT_TRUE(log_.pending.empty());
+}
+
+// The cap is the memory the waiting snapshots hold, room included, and a
+// waiting snapshot holds its stamped lines only.
+TEST_F(UsageLogTest, TheCapCountsTheRoomOfWhatWaits) {
+  platform_.fail_write = [](const std::string&) { return true; };
+  log_.max_pending_bytes = 40000;
+  std::vector<CheckoutRecord> many;
+  for (int i = 0; i < 100; ++i) many.push_back(Checkout("user" + std::to_string(i)));
+  for (int cycle = 0; cycle < 20; ++cycle) {
+    // Snapshots of every size, so that buffers grown for a large one are
+    // handed on to smaller ones.
+    many.resize(10 + (cycle * 37) % 90, Checkout("x"));
+    many[0].UserName = TestField("first" + std::to_string(cycle));
+    EXPECT_FALSE(Cycle(many).ok());
+    EXPECT_LE(PendingBytes(log_), log_.max_pending_bytes) << "cycle " << cycle;
+    size_t room = 0;
+    for (const PendingSnapshot& waiting : log_.pending) room += waiting.stamped.capacity();
+    EXPECT_LE(room, PendingBytes(log_));
+  }
+  EXPECT_GE(log_.pending.size(), 2u);
+}
+
+// The last snapshot taken is held once while it waits: stamped, not also
+// as LastLogText, which comes back once it is appended.
+TEST_F(UsageLogTest, TheLastSnapshotIsHeldOnceWhileItWaits) {
+  platform_.fail_write = [](const std::string&) { return true; };
+  EXPECT_FALSE(Cycle({Checkout("ann"), Checkout("bob")}).ok());
+  EXPECT_EQ(log_.LastLogText.capacity(), std::string().capacity());
+  EXPECT_FALSE(Cycle({Checkout("ann"), Checkout("bob")}).ok());
+  EXPECT_EQ(log_.pending.size(), 1u) << "an unchanged snapshot was taken again";
+  EXPECT_FALSE(Cycle({Checkout("ann")}).ok());
+  EXPECT_EQ(log_.pending.size(), 2u);
+  platform_.fail_write = nullptr;
+  ASSERT_TRUE(Cycle({Checkout("ann")}).ok());
+  EXPECT_EQ(log_.LastLogText, Snapshot({Checkout("ann")}));
+  EXPECT_EQ(File(), std::string(kHeader) + "10:30:05\t" + LogLine(Checkout("ann")).substr(3) +
+                        "10:30:05\t" + LogLine(Checkout("bob")).substr(3) + "10:30:05\t" +
+                        LogLine(Checkout("ann")).substr(3));
+}
+
+// The log of today as a restart finds it: the last snapshot it holds is
+// the last one logged, so an unchanged one is not logged again.
+TEST_F(UsageLogTest, ARestartTakesTheLastSnapshotOfTodaysLogAsLogged) {
+  const std::string ann = "10:00:00\t" + LogLine(Checkout("ann")).substr(3);
+  const std::string ann_bob = "10:05:00\t" + LogLine(Checkout("ann")).substr(3) + "10:05:00\t" +
+                              LogLine(Checkout("bob")).substr(3);
+  const std::string header = kHeader;
+  struct Case {
+    const char* name;
+    bool exists;      // today's log is there
+    std::string log;  // what it holds
+    std::string last;
+  } cases[] = {
+      {"no log today", false, "", ""},
+      {"the header only", true, header, ""},
+      {"one snapshot", true, header + ann, Snapshot({Checkout("ann")})},
+      {"two snapshots", true, header + ann + ann_bob, Snapshot({Checkout("ann"), Checkout("bob")})},
+      {"lines ended by LF", true, header + ReplaceAll(ann, "\r\n", "\n"),
+       Snapshot({Checkout("ann")})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform platform;
+    platform.directories.insert("C:\\Html");
+    if (c.exists) platform.files[kLogFile] = c.log;
+    platform.files["C:\\Html\\z_Log_2026-05-11.log"] = std::string(kHeader) + ann_bob;
+    UsageLog log;
+    ASSERT_TRUE(ResumeUsageLog(platform, config_, log).ok());
+    EXPECT_EQ(log.LastLogText, c.last);
+    EXPECT_EQ(platform.files.count(WaitingFilePath(config_)), 0u);
+  }
+}
+
+// STOP while the log cannot be written keeps what waits in the waiting
+// file; the next start appends it first, in order, once, and an unchanged
+// snapshot after it is not logged again.
+TEST_F(UsageLogTest, WaitingSnapshotsOutliveAStopAndAreAppendedFirstOnce) {
+  const std::string waiting = WaitingFilePath(config_);
+  platform_.fail_write = [](const std::string& path) { return path == kLogFile; };
+  EXPECT_FALSE(Cycle({Checkout("ann")}).ok());
+  platform_.now.minute = 31;
+  EXPECT_FALSE(Cycle({Checkout("bob")}).ok());
+  ASSERT_TRUE(SaveWaitingSnapshots(platform_, config_, log_).ok());
+  const std::string saved = File(waiting);
+  EXPECT_EQ(saved, "Log file: " + std::string(kLogFile) + "\r\n10:30:05\t" +
+                       LogLine(Checkout("ann")).substr(3) + "Log file: " + kLogFile +
+                       "\r\n10:31:05\t" + LogLine(Checkout("bob")).substr(3));
+
+  // Started again with the log still blocked: nothing is lost or doubled.
+  UsageLog again;
+  EXPECT_FALSE(ResumeUsageLog(platform_, config_, again).ok());
+  EXPECT_EQ(File(waiting), saved);
+  EXPECT_EQ(again.LastLogText, Snapshot({Checkout("bob")}));
+
+  // Stopped again and started with the log writable.
+  ASSERT_TRUE(SaveWaitingSnapshots(platform_, config_, again).ok());
+  EXPECT_EQ(File(waiting), saved);
+  platform_.fail_write = nullptr;
+  UsageLog third;
+  ASSERT_TRUE(ResumeUsageLog(platform_, config_, third).ok());
+  const std::string logged = std::string(kHeader) + "10:30:05\t" +
+                             LogLine(Checkout("ann")).substr(3) + "10:31:05\t" +
+                             LogLine(Checkout("bob")).substr(3);
+  EXPECT_EQ(File(), logged);
+  EXPECT_EQ(File(waiting), "");
+  third.LogText = Snapshot({Checkout("bob")});
+  ASSERT_TRUE(WriteUsageLog(platform_, config_, third).ok());
+  EXPECT_EQ(File(), logged);
+  ASSERT_TRUE(SaveWaitingSnapshots(platform_, config_, third).ok());
+  UsageLog fourth;
+  ASSERT_TRUE(ResumeUsageLog(platform_, config_, fourth).ok());
+  EXPECT_EQ(File(), logged);
+}
+
+// A run ended (killed) after it appended the waiting snapshots but before
+// it rewrote the waiting file: the next start finds them in the log and
+// appends none of them again. A waiting snapshot appended during a run is
+// taken out of the file at once.
+TEST_F(UsageLogTest, WaitingSnapshotsTheLogHoldsAlreadyAreNotAppendedAgain) {
+  const std::string waiting = WaitingFilePath(config_);
+  const std::string ann = "10:00:00\t" + LogLine(Checkout("ann")).substr(3);
+  const std::string bob = "10:01:00\t" + LogLine(Checkout("bob")).substr(3);
+  const std::string cy = "10:02:00\t" + LogLine(Checkout("cy")).substr(3);
+  const std::string entry = std::string("Log file: ") + kLogFile + "\r\n";
+  platform_.files[kLogFile] = std::string(kHeader) + ann + bob;
+  platform_.files[waiting] = entry + ann + entry + bob + entry + cy;
+  ASSERT_TRUE(ResumeUsageLog(platform_, config_, log_).ok());
+  EXPECT_EQ(File(), std::string(kHeader) + ann + bob + cy);
+  EXPECT_EQ(File(waiting), "");
+
+  // Saved while blocked, then appended by a later cycle of the next run.
+  platform_.files[waiting] = entry + "10:03:00\t" + LogLine(Checkout("dan")).substr(3);
+  platform_.fail_write = [](const std::string& path) { return path == kLogFile; };
+  UsageLog next;
+  EXPECT_FALSE(ResumeUsageLog(platform_, config_, next).ok());
+  platform_.fail_write = nullptr;
+  next.LogText = Snapshot({Checkout("dan")});
+  ASSERT_TRUE(WriteUsageLog(platform_, config_, next).ok());
+  EXPECT_EQ(File(waiting), "");
+  EXPECT_TRUE(Contains(File(), "10:03:00\tdan\t"));
+  EXPECT_EQ(File().find("\tdan\t"), File().rfind("\tdan\t")) << "dan logged twice";
 }
 
 TEST_F(UsageLogTest, OnlyThePlaceholderOpeningALineBecomesTheTime) {

@@ -1,12 +1,14 @@
 // The whole program over many cycles in one process, through the fake
 // platform: reports that change every few cycles, a usage log that is now
-// and then not writable, and days that pass. Whatever happens, the usage log
+// and then not writable, STOP and a new start now and then (the log
+// blocked or not), and days that pass. Whatever happens, the usage log
 // must hold each changed snapshot exactly once, in the order it was seen.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,13 +138,22 @@ class CyclesTest : public ::testing::Test {
     ASSERT_EQ(platform_.ArmedTimers(), 1u);
   }
 
+  // STOP and a new start: the old copy keeps what waits and is gone with
+  // its timer; the new one reads the configuration and arms its first cycle.
+  void Restart() {
+    program_->ShutDown();
+    platform_.timers.clear();
+    program_ = std::make_unique<Program>(platform_);
+    ASSERT_FALSE(program_->StartUp().has_value());
+  }
+
   std::string File(const std::string& path) const {
     auto it = platform_.files.find(path);
     return it == platform_.files.end() ? std::string() : it->second;
   }
 
   FakePlatform platform_;
-  Program program_{platform_};
+  std::unique_ptr<Program> program_ = std::make_unique<Program>(platform_);
   bool log_writable_ = true;
   int report_day_ = 0;  // the day of the month of the last report step
 };
@@ -175,13 +186,17 @@ TEST_F(CyclesTest, TenThousandCyclesLogEveryChangedSnapshotOnceAndInOrder) {
   const std::vector<std::string> roster = {"anna", "boris", "carla", "dmitri", "erik"};
 
   constexpr int kCycles = 10000;
-  ASSERT_FALSE(program_.StartUp().has_value());
+  ASSERT_FALSE(program_->StartUp().has_value());
   Lcg random;
   size_t variant = 0;
   int run_left = 0;
   size_t last_taken = 0;  // the empty snapshot counts as logged at start
+  // The last snapshot with checkouts taken for each day's log: a new start
+  // takes it from that day's log as the last one logged.
+  std::map<int, size_t> last_of_day;
   std::vector<Snapshot> expected;
   int failed_cycles = 0;
+  int restarts = 0;
   for (int cycle = 0; cycle < kCycles; ++cycle) {
     if (run_left-- <= 0) {
       variant = random.Next(static_cast<uint32_t>(variants.size()));  // may stay the same
@@ -193,18 +208,31 @@ TEST_F(CyclesTest, TenThousandCyclesLogEveryChangedSnapshotOnceAndInOrder) {
     if (HasFatalFailure()) return;
     // A snapshot the log cannot take now waits for a cycle that can.
     if (variant != last_taken) {
-      if (!variants[variant].empty()) expected.push_back(Sorted(variants[variant]));
+      if (!variants[variant].empty()) {
+        expected.push_back(Sorted(variants[variant]));
+        last_of_day[report_day_] = variant;
+      }
       last_taken = variant;
     }
     // Whether or not the log can be written, every cycle's USERS page shows
     // exactly this report's users.
     const std::string users_page = File(kUsersPage);
-    ASSERT_GE(users_page.size(), sizeof kPageEnd - 1) << "cycle " << cycle;
+    ASSERT_GE(users_page.size(), sizeof kPageEnd - 1)
+        << "cycle " << cycle << ": " << (platform_.problems.empty() ? "" : platform_.problems.back());
     ASSERT_EQ(users_page.substr(users_page.size() - (sizeof kPageEnd - 1)), kPageEnd);
     for (const std::string& user : roster) {
       bool listed = std::any_of(variants[variant].begin(), variants[variant].end(),
                                 [&](const Checkout& c) { return c.user == user; });
       ASSERT_EQ(Contains(users_page, user), listed) << user << " in cycle " << cycle;
+    }
+    // Now and then STOP and a new start, the log writable or not.
+    if (random.Next(50) == 0) {
+      log_writable_ = random.Next(2) == 0;
+      ++restarts;
+      Restart();
+      if (HasFatalFailure()) return;
+      auto today = last_of_day.find(platform_.now.day);
+      last_taken = today == last_of_day.end() ? 0 : today->second;
     }
   }
 
@@ -214,8 +242,11 @@ TEST_F(CyclesTest, TenThousandCyclesLogEveryChangedSnapshotOnceAndInOrder) {
   if (HasFatalFailure()) return;
 
   LogContents logs = ReadLogs(platform_);
-  std::printf("%d cycles: %zu snapshots logged in %zu daily files, log not writable in %d\n",
-              kCycles, logs.snapshots.size(), logs.files, failed_cycles);
+  std::printf(
+      "%d cycles: %zu snapshots logged in %zu daily files, log not writable in %d, %d restarts\n",
+      kCycles, logs.snapshots.size(), logs.files, failed_cycles, restarts);
+  EXPECT_EQ(File("C:\\Web\\Quorin-Log-Waiting.txt"), "") << "snapshots still wait";
+  EXPECT_GT(restarts, 100);
   EXPECT_TRUE(logs.problems.empty()) << logs.problems.front();
   EXPECT_GT(logs.files, 5u) << "the run should span several days";
   EXPECT_GT(failed_cycles, 100);
@@ -224,6 +255,22 @@ TEST_F(CyclesTest, TenThousandCyclesLogEveryChangedSnapshotOnceAndInOrder) {
   for (size_t i = 0; i < expected.size(); ++i) {
     ASSERT_EQ(logs.snapshots[i], expected[i]) << "snapshot " << i;
   }
+}
+
+// The cycle starts before midnight and its report is read after: the
+// report is of the new day, in its log and its history.
+TEST_F(CyclesTest, AReportReadAfterMidnightGoesIntoTheNewDaysLogAndHistory) {
+  platform_.files[kIni] += "History: 30\r\n";
+  platform_.now = {2026, 5, 12, 23, 59, 58};
+  ASSERT_FALSE(program_->StartUp().has_value());
+  Cycle(ReportText({{"anna", "1402"}}));
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(report_day_, 13);
+  EXPECT_EQ(platform_.files.count(std::string(kLogPrefix) + "2026-05-12.log"), 0u);
+  EXPECT_TRUE(Contains(File(std::string(kLogPrefix) + "2026-05-13.log"), "\tanna\t"));
+  const std::string month = File("C:\\Web\\Quorin-History-2026-05.txt");
+  EXPECT_TRUE(Contains(month, "2026-05-13")) << month;
+  EXPECT_FALSE(Contains(month, "2026-05-12")) << month;
 }
 
 TEST_F(CyclesTest, AfterMidnightTheLogAndTheVaultPageMoveToTheNewDay) {
@@ -244,7 +291,7 @@ TEST_F(CyclesTest, AfterMidnightTheLogAndTheVaultPageMoveToTheNewDay) {
   const std::string new_log = std::string(kLogPrefix) + "2026-05-13.log";
 
   platform_.now = {2026, 5, 12, 23, 57, 0};
-  ASSERT_FALSE(program_.StartUp().has_value());
+  ASSERT_FALSE(program_->StartUp().has_value());
   Cycle(before);
   ASSERT_EQ(report_day_, 12);
   EXPECT_TRUE(Contains(File(kVaultPage), "nightowl"));

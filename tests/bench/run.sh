@@ -53,6 +53,10 @@ echo "== Memory: 10,000 report steps in one process (fake platform, a different 
 "$bench/cycle_memory" 10000 || status=1
 
 echo
+echo "== Memory: the usage log blocked, snapshots of 30,000 checkouts waiting (fake platform)"
+"$bench/cycle_memory" --blocked-log 40 || status=1
+
+echo
 echo "== Speed: the usage history (History: 365) on the real file system"
 "$bench/history_bench" "$repetitions" || status=1
 

@@ -726,6 +726,100 @@ case_stop_between_report_and_restart_does_not_wait_for_the_interval() {
   check "every page whole" pages_whole
 }
 
+# A new start finds the day's log ending with the snapshot it would write:
+# nothing changed, so nothing is logged again.
+case_a_restart_with_an_unchanged_report_logs_nothing_new() {
+  setup_with_reports restart_unchanged
+  start_quorin
+  first_cycle_done
+  local log
+  log=$(compgen -G "$html/z_Log_*.log" | head -n 1)
+  check "the first snapshot was logged" test -n "$log"
+  [ -n "$log" ] || return 0
+  run_quorin STOP
+  check "ended" ended
+  cp "$log" "$sandbox/log.before"
+  start_quorin
+  check "two cycles began after the new start" cycles_begin 2
+  check "the log is as before the restart" cmp -s "$sandbox/log.before" "$log"
+  check "no waiting file was left" test ! -s "$html/Quorin-Log-Waiting.txt"
+}
+
+# STOP while the log cannot be written: the snapshots that wait are kept in
+# the waiting file, and the next start, the log writable again, appends
+# them first, once each and in order, and then logs nothing twice.
+case_snapshots_waiting_at_stop_are_appended_once_at_the_next_start() {
+  setup_with_reports stop_waiting
+  [ "$mode" = linux ] && as_unprivileged stop_waiting
+  start_quorin ${as_user[@]+"${as_user[@]}"}
+  first_cycle_done
+  local log
+  log=$(compgen -G "$html/z_Log_*.log" | head -n 1)
+  check "the first snapshot was logged" test -n "$log"
+  [ -n "$log" ] || return 0
+  cp "$log" "$sandbox/log.before"
+  if [ "$mode" = wine ]; then
+    hold_locked "$log" $((9000 * slow))
+  else
+    chmod 444 "$log"
+  fi
+  standin report=B.txt
+  check "the pages of B were written" wait_for "pages_are B" "$cycle_wait"
+  standin report=A.txt
+  check "then those of A again" wait_for "pages_are A" "$cycle_wait"
+  run_quorin STOP
+  check "ended" ended
+  [ "$mode" = wine ] && check "the log was held all along" holding
+  check "the log was not written meanwhile" cmp -s "$sandbox/log.before" "$log"
+  check "the waiting file holds the snapshot of B" grep -qs bruno "$html/Quorin-Log-Waiting.txt"
+  if [ "$mode" = wine ]; then wait_for "! holding" $((15 * slow)); else chmod 644 "$log"; fi
+  start_quorin ${as_user[@]+"${as_user[@]}"}
+  check "two cycles began after the new start" cycles_begin 2
+  check "the waiting file was emptied" test ! -s "$html/Quorin-Log-Waiting.txt"
+  check "the log holds A, then B, then A, once each" cmp -s \
+    <(cut -f2- "$refs/A"/z_Log_*.log; tail -n +2 "$refs/B"/z_Log_*.log | cut -f2-
+      tail -n +2 "$refs/A"/z_Log_*.log | cut -f2-) \
+    <(cut -f2- "$log")
+}
+
+# Two logs hold the same lines but for their times.
+same_snapshots() { cmp -s <(cut -f2- "$1") <(cut -f2- "$2"); }
+
+# Yesterday's log held open overnight (on Linux a directory in its place)
+# with a snapshot waiting for it: today's log is written at once all the
+# same, and yesterday's gets its snapshot, once, when it can be written.
+case_a_blocked_log_of_yesterday_holds_back_no_snapshot_of_today() {
+  setup_with_reports yesterday_blocked
+  local old today waiting="$html/Quorin-Log-Waiting.txt" sep=/
+  old="$html/z_Log_$(date -d yesterday +%Y-%m-%d).log"
+  today="$html/z_Log_$(date +%Y-%m-%d).log"
+  [ "$mode" = wine ] && sep='\'
+  # The snapshot of report B, as a run stopped yesterday left it waiting.
+  {
+    printf 'Log file: %s%s%s\r\n' "$(native_path "$html")" "$sep" "$(basename "$old")"
+    tail -n +2 "$refs/B"/z_Log_*.log | sed 's/^[0-9:]*\t/23:59:00\t/'
+  } > "$waiting"
+  head -n 1 "$refs/B"/z_Log_*.log > "$sandbox/header"
+  if [ "$mode" = wine ]; then
+    cp "$sandbox/header" "$old"
+    hold_locked "$old" $((8000 * slow))
+  else
+    mkdir "$old"
+  fi
+  start_quorin
+  first_cycle_done
+  check "today's log got today's snapshot at once" \
+    wait_for "same_snapshots '$today' $refs/A/z_Log_*.log" "$cycle_wait"
+  check "the snapshot for yesterday still waits" grep -qs bruno "$waiting"
+  if [ "$mode" = wine ]; then wait_for "! holding" $((15 * slow)); else rmdir "$old"; fi
+  check "yesterday's log got its snapshot" wait_for "grep -qs bruno '$old'" "$cycle_wait"
+  check "two more cycles began" cycles_begin 2
+  check "once, after the header" cmp -s "$old" \
+    <(cat "$sandbox/header"; tail -n +2 "$refs/B"/z_Log_*.log | sed 's/^[0-9:]*\t/23:59:00\t/')
+  check "the waiting file was emptied" test ! -s "$waiting"
+  check "today's log holds today's snapshot only" same_snapshots "$today" "$refs/A"/z_Log_*.log
+}
+
 # Open descriptors of the running program, sampled right after each query
 # starts (when it holds nothing but its own), over cycles of good and bad
 # reports; they must not grow, nor may finished queries pile up as zombies.
@@ -778,6 +872,9 @@ cases=(
   case_a_history_month_file_unreadable_at_start_keeps_its_days
   case_a_full_disk_keeps_the_pages_and_leaves_no_temporary_file
   case_a_log_append_cut_short_by_a_full_disk_leaves_no_broken_line
+  case_a_restart_with_an_unchanged_report_logs_nothing_new
+  case_snapshots_waiting_at_stop_are_appended_once_at_the_next_start
+  case_a_blocked_log_of_yesterday_holds_back_no_snapshot_of_today
   case_stop_before_the_query_ends_it_before_the_utility_starts
   case_stop_while_the_utility_runs_leaves_the_pages_whole
   case_stop_between_report_and_restart_does_not_wait_for_the_interval
