@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/messages.h"
 #include "app/support_files.h"
 #include "query/query_batch.h"
 #include "query/query_mark.h"
@@ -21,6 +22,10 @@ std::string SecondsText(int32_t ms) {
   while (fraction.back() == '0') fraction.pop_back();
   return text + "." + fraction;
 }
+
+// While an unattended start waits for its HTML directory, the message log
+// gets the first failure and then at most one line an hour.
+constexpr int64_t kHtmlWaitToldEveryMs = 3600 * 1000;
 
 }  // namespace
 
@@ -48,18 +53,27 @@ std::optional<int> Program::StartUp() {
   // "stop", "-stop", "/Stop" and longer words holding it all count.
   if (Contains(ToUpper(platform_.CommandLine()), "STOP")) {
     platform_.StopOtherCopies();
-    platform_.ShowMessage("Quorin Ended");
+    Tell(platform_, "Quorin Ended");
     return 0;
   }
   if (!platform_.AcquireSingleInstance()) {
-    platform_.ShowMessage("Quorin already running");
+    Tell(platform_, "Quorin already running");
     return 1;
   }
   Status status = StartCycle();
+  if (!status.ok() && WaitsForHtmlDirectory()) {
+    WaitForHtmlDirectory(status);
+    return std::nullopt;
+  }
   if (!status.ok()) {
-    platform_.ShowMessage("Quorin cannot start: " + status.message());
+    Tell(platform_, "Quorin cannot start: " + status.message());
     return 1;
   }
+  FinishStart();
+  return std::nullopt;
+}
+
+void Program::FinishStart() {
   // From here on nothing stops the start: the cycle is armed.
   EndLeftoverQueryOfAnEarlierCopy();
   WarnAboutOpenHtmlDirectory();
@@ -67,9 +81,44 @@ std::optional<int> Program::StartUp() {
   CopyInitialUsersPage(platform_, config_);
   CopySupportFiles(platform_, config_, report_.support_files);
   platform_.ProcessMessages();
-  platform_.OpenDocument(config_.UsersPage);
+  // A browser that nobody can see would only hold memory.
+  if (platform_.Interactive()) platform_.OpenDocument(config_.UsersPage);
   platform_.ProcessMessages();
-  return std::nullopt;
+}
+
+// At boot a network share may come some time after the program: with nobody
+// there to read why the start failed, waiting for it is the only useful
+// thing to do. A configuration that was never read whole (its IniFile
+// unset) or a one-cycle run ends as before.
+bool Program::WaitsForHtmlDirectory() {
+  return !platform_.Interactive() && !config_.IniFile.empty() && config_.IntervalMs > 0 &&
+         !platform_.DirectoryExists(config_.HtmlPath);
+}
+
+void Program::WaitForHtmlDirectory(const Status& status) {
+  const int64_t now = platform_.MonotonicMs();
+  if (!html_wait_told_ms_ || now - *html_wait_told_ms_ >= kHtmlWaitToldEveryMs) {
+    AppendToMessageLog(platform_, "Quorin cannot start yet: " + status.message() +
+                                      "; trying again every " +
+                                      SecondsText(config_.IntervalMs) + " s");
+    html_wait_told_ms_ = now;
+  }
+  timer_id_ = platform_.SetTimer(config_.IntervalMs, [this] { OnHtmlWaitTimer(); });
+}
+
+void Program::OnHtmlWaitTimer() {
+  StopTimer();
+  Status status = StartCycle();
+  if (status.ok()) {
+    AppendToMessageLog(platform_, "Quorin started: " + config_.HtmlPath + " can be reached");
+    FinishStart();
+  } else if (WaitsForHtmlDirectory()) {
+    WaitForHtmlDirectory(status);
+  } else {
+    Tell(platform_, "Quorin cannot start: " + status.message());
+    exit_code_ = 1;
+    platform_.CloseHiddenWindow();
+  }
 }
 
 Status Program::StartCycle(bool make_html_directory) {

@@ -35,6 +35,12 @@ namespace quorin {
 // of a one-cycle run) a query still running is ended with it, and at
 // start-up a query that an earlier copy, killed while it ran, left behind is
 // ended before the first query starts.
+//
+// When nobody can see a message (Platform::Interactive), each message goes
+// to the message log instead of a box, and a start whose HTML directory is
+// not there yet (a network share at boot) does not end the program: one
+// more timer, OnHtmlWaitTimer, tries the start again every IntervalMs until
+// the directory can be reached, and then the cycle above begins.
 class Program {
  public:
   explicit Program(Platform& platform) : platform_(platform) {}
@@ -64,6 +70,8 @@ class Program {
   void OnQueryTimer();
   void OnReportTimer();
   void OnRestartTimer();
+  // Tries the waiting start again (see the class comment).
+  void OnHtmlWaitTimer();
 
   const Config& config() const { return config_; }
   const ReportState& report_state() const { return report_; }
@@ -98,6 +106,14 @@ class Program {
   void ResumeLog();
   // Arms the next restart, or ends the program when the interval is 0 or less.
   void ArmRestartOrEnd();
+  // The rest of a start once its first cycle is armed: the pages' support
+  // files, and the USERS page opened for whoever is there to see it.
+  void FinishStart();
+  // True when a start that failed is to wait for its HTML directory.
+  bool WaitsForHtmlDirectory();
+  // Notes the failure in the message log (the first, then one an hour) and
+  // arms the next try an interval later.
+  void WaitForHtmlDirectory(const Status& status);
 
   Platform& platform_;
   Config config_;
@@ -112,6 +128,9 @@ class Program {
   // cannot be read names none, and the file must still say the step failed.
   std::string metrics_file_;
   int exit_code_ = 0;              // of a run that ended itself
+  // MonotonicMs of the last line about a start waiting for its HTML
+  // directory; empty until the first.
+  std::optional<int64_t> html_wait_told_ms_;
 };
 
 }  // namespace quorin

@@ -226,7 +226,7 @@ TEST(HelpPageWithHistoryButton, GivesTheHelpPageThePagesBar) {
 }
 
 TEST(HelpPageWithHistoryButton, LeavesAPageWithoutTheBarAsItIs) {
-  for (const std::string page :
+  for (const std::string& page :
        {std::string(), std::string("<html><body>help</body></html>"),
         std::string("<table class=\"navigacija\">\r\n  <tr>\r\n  </tr>\r\n</table>\r\n"),
         std::string("    <td></td>\r\n<table class=\"navigacija\">\r\n</table>\r\n")}) {

@@ -106,7 +106,7 @@ bool ShouldWrite(const Config& config, const UsageLog& log) {
   return config.Logging > 0 && !config.LogFile.empty() && !SameAsLastTaken(log);
 }
 
-std::string LastSnapshot(std::string_view text);
+std::string LastSnapshot(std::string_view text, bool* whole = nullptr);
 
 // Appends one waiting snapshot, after the header when its file is new.
 Status AppendOne(Platform& platform, PendingSnapshot& next) {
@@ -272,11 +272,25 @@ bool EndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
+// The last `bytes` bytes of a file (all of it when shorter), or empty when
+// it cannot be read.
+std::optional<std::string> ReadTail(Platform& platform, const std::string& path, size_t bytes) {
+  const std::optional<uint64_t> size = platform.FileSize(path);
+  if (!size) return std::nullopt;
+  return platform.ReadFileFrom(path, *size > bytes ? *size - bytes : 0);
+}
+
 // Leaves out the waiting snapshots of `file` that it holds already: all up
 // to the last one it ends with. An empty snapshot tells nothing.
 void LeaveOutAppended(Platform& platform, const std::string& file,
                       std::vector<PendingSnapshot>& read) {
-  std::optional<std::string> log = platform.ReadFile(file);
+  // Only the end of the log can match: a day's log may be far larger than
+  // memory should hold.
+  size_t longest = 0;
+  for (const PendingSnapshot& waiting : read) {
+    if (waiting.file == file) longest = std::max(longest, waiting.stamped.size());
+  }
+  std::optional<std::string> log = ReadTail(platform, file, longest);
   if (!log) return;
   size_t last = read.size();
   for (size_t i = 0; i < read.size(); ++i) {
@@ -297,7 +311,10 @@ void LeaveOutAppended(Platform& platform, const std::string& file,
 // The snapshot whose stamped lines end `text`: the last lines that share
 // one time of day, each line's time put back to the placeholder. Empty
 // when the text ends with the header or holds no stamped line.
-std::string LastSnapshot(std::string_view text) {
+//
+// `whole` is cleared when the snapshot may begin before `text` does (its
+// lines reach the start of a text that is only the end of the file).
+std::string LastSnapshot(std::string_view text, bool* whole) {
   std::vector<std::string_view> lines;
   ForEachLine(text, [&](std::string_view line) {
     if (!line.empty()) lines.push_back(line);
@@ -313,6 +330,7 @@ std::string LastSnapshot(std::string_view text) {
     --first;
   }
   if (first < lines.size() && time == "Time") return std::string();  // the header alone
+  if (whole != nullptr) *whole = first > 0;
   std::string snapshot;
   for (size_t i = first; i < lines.size(); ++i) {
     snapshot.append(kPlaceholder).append(lines[i].substr(lines[i].find('\t') + 1)).append(kCrLf);
@@ -328,8 +346,23 @@ std::string LastTakenToday(Platform& platform, const Config& config, const Usage
     const std::string_view lines = std::string_view(it->stamped).substr(it->headed ? kHeaderBytes : 0);
     if (it->file == config.LogFile && !lines.empty()) return LastSnapshot(lines);
   }
-  std::optional<std::string> today = platform.ReadFile(config.LogFile);
-  return today ? LastSnapshot(*today) : std::string();
+  // Read from the end, more each time until the last snapshot starts
+  // within what was read: a day's log may be gigabytes at a large site.
+  const std::optional<uint64_t> size = platform.FileSize(config.LogFile);
+  if (!size) return std::string();
+  for (uint64_t bytes = uint64_t{1} << 20;; bytes *= 2) {
+    const uint64_t from = *size > bytes ? *size - bytes : 0;
+    std::optional<std::string> tail = platform.ReadFileFrom(config.LogFile, from);
+    if (!tail) return std::string();
+    std::string_view lines = *tail;
+    if (from > 0) {  // the first line may be cut: begin after it
+      const size_t end = lines.find('\n');
+      lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
+    }
+    bool whole = true;
+    std::string snapshot = LastSnapshot(lines, &whole);
+    if (whole || from == 0) return snapshot;
+  }
 }
 
 // Rewrites the waiting file with the saved snapshots still waiting, after

@@ -316,6 +316,14 @@ TEST_F(UsageLogTest, ARestartTakesTheLastSnapshotOfTodaysLogAsLogged) {
   const std::string ann_bob = "10:05:00\t" + LogLine(Checkout("ann")).substr(3) + "10:05:00\t" +
                               LogLine(Checkout("bob")).substr(3);
   const std::string header = kHeader;
+  // A long day: megabytes of earlier snapshots before the last, and a last
+  // snapshot larger than the first piece of the file's end that is read.
+  std::string earlier, large, large_snapshot;
+  while (earlier.size() < (3u << 20)) earlier += "09:00:00\t" + LogLine(Checkout("cy")).substr(3);
+  while (large.size() < (3u << 20)) {
+    large += "10:05:00\t" + LogLine(Checkout("bob")).substr(3);
+    large_snapshot += LogLine(Checkout("bob"));
+  }
   struct Case {
     const char* name;
     bool exists;      // today's log is there
@@ -328,6 +336,10 @@ TEST_F(UsageLogTest, ARestartTakesTheLastSnapshotOfTodaysLogAsLogged) {
       {"two snapshots", true, header + ann + ann_bob, Snapshot({Checkout("ann"), Checkout("bob")})},
       {"lines ended by LF", true, header + ReplaceAll(ann, "\r\n", "\n"),
        Snapshot({Checkout("ann")})},
+      {"after megabytes of the day", true, header + earlier + ann_bob,
+       Snapshot({Checkout("ann"), Checkout("bob")})},
+      {"a last snapshot of megabytes", true, header + earlier + large, large_snapshot},
+      {"one snapshot of megabytes, the whole day", true, header + large, large_snapshot},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -43,6 +43,7 @@ class FakePlatform : public Platform {
   bool start_fails = false;     // StartBatchFile fails
   bool sockets_fail = false;    // SocketsStart fails
   std::map<uint32_t, std::string> reverse;  // address (network order) -> name
+  bool interactive = true;      // someone can see a window (the switch still applies)
 
   // ---- What the program did ----
   std::vector<std::string> messages;
@@ -145,6 +146,7 @@ class FakePlatform : public Platform {
   void SocketsStop() override { ++sockets_stopped; }
   uint32_t InetAddr(const std::string& text) override;
   std::optional<std::string> HostByAddr(uint32_t address) override;
+  bool Interactive() override { return interactive && GetEnv(kUnattendedVariable) != "1"; }
 
  private:
   std::string Parent(const std::string& path) const;

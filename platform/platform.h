@@ -63,9 +63,10 @@ class Platform : public DateFormatter {
   // deleted. True when the lock cannot be tried at all (never refuses to run
   // for want of a lock).
   virtual bool AcquireSingleInstance() = 0;
-  // Asks every running copy of this program to close (does not force them),
-  // without waiting; a copy whose executable was replaced or deleted since
-  // it started counts too.
+  // Asks the running copy that holds this executable path's single-instance
+  // lock to close (does not force it), without waiting, and no other copy
+  // (one started from another program directory runs on); a copy whose
+  // executable was replaced or deleted since it started counts too.
   virtual void StopOtherCopies() = 0;
 
   // ---- The user interface ----
@@ -196,7 +197,20 @@ class Platform : public DateFormatter {
   // The official host name of an IPv4 address (network byte order), or
   // empty when the reverse lookup finds none.
   virtual std::optional<std::string> HostByAddr(uint32_t address) = 0;
+
+  // ---- Who is there ----
+
+  // True when someone can see a window of this process (a message box, a
+  // browser). Windows: false when the process's window station is not
+  // visible (a scheduled task run whether the user is logged on or not, a
+  // service). POSIX: true, as messages go to standard error and never wait.
+  // Both answer false when the environment variable QUORIN_UNATTENDED is
+  // "1", which the tests use to play an unattended start.
+  virtual bool Interactive() = 0;
 };
+
+// The environment variable that makes Interactive() answer false (for tests).
+constexpr char kUnattendedVariable[] = "QUORIN_UNATTENDED";
 
 // The real platform of this build (Win32 or POSIX), for the running program.
 std::unique_ptr<Platform> CreatePlatform();

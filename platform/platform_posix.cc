@@ -625,6 +625,9 @@ class PosixPlatform : public Platform {
     return std::string(host);
   }
 
+  // A POSIX program shows nothing that waits: only the tests' switch says no.
+  bool Interactive() override { return GetEnv(kUnattendedVariable) != "1"; }
+
  private:
   struct Timer {
     std::chrono::milliseconds interval;

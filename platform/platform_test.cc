@@ -36,7 +36,23 @@ class Subject {
   virtual Platform& platform() = 0;
   // An existing, empty directory, without a trailing separator.
   virtual std::string root() const = 0;
+  // Sets an environment variable as the platform reads it; an empty value
+  // unsets it.
+  virtual void SetEnv(const std::string& name, const std::string& value) = 0;
 };
+
+// Sets or (with an empty value) unsets a variable of this process.
+void SetProcessEnv(const std::string& name, const std::string& value) {
+#ifdef _WIN32
+  _putenv((name + "=" + value).c_str());
+#else
+  if (value.empty()) {
+    unsetenv(name.c_str());
+  } else {
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+#endif
+}
 
 // The real platform with a fresh directory in the system's temp directory
 // (its name holds a blank, as program directories often do). The directory
@@ -59,6 +75,9 @@ class RealSubject : public Subject {
 
   Platform& platform() override { return *platform_; }
   std::string root() const override { return scratch_.string(); }
+  void SetEnv(const std::string& name, const std::string& value) override {
+    SetProcessEnv(name, value);
+  }
 
  private:
   std::unique_ptr<Platform> platform_;
@@ -77,6 +96,13 @@ class FakeSubject : public Subject {
 
   Platform& platform() override { return platform_; }
   std::string root() const override { return root_; }
+  void SetEnv(const std::string& name, const std::string& value) override {
+    if (value.empty()) {
+      platform_.env.erase(name);
+    } else {
+      platform_.env[name] = value;
+    }
+  }
 
  private:
   FakePlatform platform_;
@@ -112,6 +138,8 @@ class PlatformContract : public ::testing::TestWithParam<SubjectKind> {
 
   Platform& platform() { return subject_->platform(); }
   std::string root() const { return subject_->root(); }
+  // Sets the unattended switch (empty: unsets it).
+  void SetUnattendedSwitch(const std::string& value) { subject_->SetEnv(kUnattendedVariable, value); }
   // `name` inside the scratch directory.
   std::string In(const std::string& name) { return Join(root(), name); }
   std::string Join(const std::string& directory, const std::string& name) {
@@ -608,6 +636,18 @@ TEST_P(PlatformContract, SocketsStartAndStopNest) {
   platform().SocketsStop();
 }
 
+// The tests' switch plays an unattended start on every platform; only "1"
+// turns it on.
+TEST_P(PlatformContract, TheUnattendedSwitchMeansNobodyIsThere) {
+  const bool before = platform().Interactive();
+  SetUnattendedSwitch("1");
+  EXPECT_FALSE(platform().Interactive());
+  SetUnattendedSwitch("0");
+  EXPECT_EQ(platform().Interactive(), before);
+  SetUnattendedSwitch("");
+  EXPECT_EQ(platform().Interactive(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Platforms, PlatformContract, ::testing::ValuesIn(kSubjects),
                          [](const ::testing::TestParamInfo<SubjectKind>& info) {
                            return std::string(info.param.name);
@@ -683,6 +723,37 @@ TEST_F(RealPlatform, SecondSingleInstanceClaimIsRefused) {
   std::unique_ptr<Platform> second_copy = CreatePlatform();
   EXPECT_FALSE(second_copy->AcquireSingleInstance());
 }
+
+// The tests run where someone could see a window: a terminal, or Wine's
+// desktop (a visible window station).
+TEST_F(RealPlatform, ATestRunIsInteractive) {
+  if (!platform().GetEnv(kUnattendedVariable).empty()) GTEST_SKIP() << "switch set outside";
+  EXPECT_TRUE(platform().Interactive());
+}
+
+#ifdef _WIN32
+// STOP reaches the copy that holds this path's single-instance mutex and
+// closes its hidden window, which ends its message loop.
+TEST_F(RealPlatform, StopClosesTheCopyHoldingThisPath) {
+  ASSERT_TRUE(platform().AcquireSingleInstance());
+  platform().EnsureHiddenWindow();
+  bool watchdog_fired = false;
+  uint32_t stop = 0;
+  stop = platform().SetTimer(50, [&] {
+    platform().KillTimer(stop);
+    std::unique_ptr<Platform> stopping_copy = CreatePlatform();
+    stopping_copy->StopOtherCopies();
+  });
+  uint32_t watchdog = platform().SetTimer(10000, [&] {
+    watchdog_fired = true;
+    platform().CloseHiddenWindow();
+  });
+  platform().RunMessageLoop();
+  platform().KillTimer(stop);
+  platform().KillTimer(watchdog);
+  EXPECT_FALSE(watchdog_fired) << "the running copy was not closed";
+}
+#endif
 
 TEST_F(RealPlatform, StartBatchFileRunsWithoutWaitingAndEnds) {
   std::string batch = In("Quorin.bat");

@@ -19,6 +19,7 @@
 #undef ReplaceFile
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -128,14 +129,26 @@ std::string SystemDirectory() {
   return std::string(buffer, length);
 }
 
-// The named mutex of one executable: its full path, upper-cased (Windows
-// paths ignore letter case), with the backslashes that a kernel object name
-// may not hold replaced.
-std::string InstanceMutexName(std::string path) {
+// The name of a kernel object of one executable: its full path, upper-cased
+// (Windows paths ignore letter case), with the backslashes that a kernel
+// object name may not hold replaced, after `kind` ("Quorin" for the
+// single-instance mutex).
+std::string PathObjectName(const std::string& kind, std::string path) {
   if (!path.empty()) CharUpperBuffA(&path[0], static_cast<DWORD>(path.size()));
   std::replace(path.begin(), path.end(), '\\', '/');
-  return "Local\\Quorin:" + path;
+  return kind + ":" + path;
 }
+
+std::string InstanceMutexName(const std::string& path) {
+  return "Local\\" + PathObjectName("Quorin", path);
+}
+
+// The event that the copy holding the single-instance mutex waits on: STOP
+// from the same path sets it. An event rather than a window found by its
+// name, because a copy started by the Task Scheduler with nobody logged on
+// has its windows in a window station of its own, where a STOP run by
+// another task cannot find them, while both share the session's names.
+std::string StopEventName(const std::string& path) { return PathObjectName("QuorinStop", path); }
 
 // A started process and the job object that holds it and everything it
 // starts; ending the job ends the whole tree.
@@ -246,7 +259,7 @@ void EndTreeOf(DWORD pid, uint64_t created, int depth = 0) {
 // ---- The hidden window and the timers ----
 
 LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  // WM_CLOSE (as taskkill sends it) goes to DefWindowProcA, which destroys
+  // WM_CLOSE (as STOP and taskkill send it) goes to DefWindowProcA, which destroys
   // the window; its destruction ends the message loop.
   if (message == WM_DESTROY && GetWindowLongPtrA(window, GWLP_USERDATA) == kEndsLoop) {
     PostQuitMessage(0);
@@ -442,8 +455,15 @@ class Win32Platform : public Platform {
   uint32_t InetAddr(const std::string& text) override;
   std::optional<std::string> HostByAddr(uint32_t address) override;
 
+  bool Interactive() override;
+
  private:
   bool HasWindow() const { return window_ != nullptr && IsWindow(window_); }
+  // Makes this path's stop event and a thread that closes the hidden window
+  // once the event is set. Without them STOP cannot reach this copy, which
+  // runs on all the same.
+  void WatchForStop();
+  static DWORD WINAPI StopWatcher(void* self);
 
   UniqueHandle instance_mutex_;
   HWND window_ = nullptr;
@@ -451,9 +471,17 @@ class Win32Platform : public Platform {
   std::set<UINT_PTR> timers_;
   std::map<uint64_t, StartedProcess> processes_;
   uint64_t next_token_ = 1;
+  UniqueHandle stop_event_;     // set by STOP from the same path
+  UniqueHandle watcher_done_;   // set when the platform goes
+  UniqueHandle watcher_;        // the thread waiting on both
+  std::atomic<HWND> stop_target_{nullptr};  // the hidden window, for the watcher
 };
 
 Win32Platform::~Win32Platform() {
+  if (watcher_) {
+    SetEvent(watcher_done_.get());
+    WaitForSingleObject(watcher_.get(), INFINITE);
+  }
   std::set<UINT_PTR> armed = timers_;
   for (UINT_PTR id : armed) KillTimer(static_cast<uint32_t>(id));
   if (HasWindow()) {
@@ -489,11 +517,48 @@ bool Win32Platform::AcquireSingleInstance() {
   DWORD error = GetLastError();
   // Access is denied when another user's copy created the mutex.
   if (!instance_mutex_) return error != ERROR_ACCESS_DENIED;
-  return error != ERROR_ALREADY_EXISTS;
+  if (error == ERROR_ALREADY_EXISTS) return false;
+  WatchForStop();
+  return true;
 }
 
+void Win32Platform::WatchForStop() {
+  if (watcher_) return;
+  // Auto-reset: one STOP wakes the one copy that waits.
+  stop_event_ = UniqueHandle(
+      CreateEventA(nullptr, FALSE, FALSE, ("Local\\" + StopEventName(ExecutablePath())).c_str()));
+  watcher_done_ = UniqueHandle(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  if (!stop_event_ || !watcher_done_) return;
+  watcher_ = UniqueHandle(CreateThread(nullptr, 0, StopWatcher, this, 0, nullptr));
+}
+
+// Runs on its own thread: only PostMessageA, which may be called from any
+// thread, reaches the window; its WM_CLOSE then ends the message loop as a
+// close from outside does.
+DWORD WINAPI Win32Platform::StopWatcher(void* self) {
+  Win32Platform& platform = *static_cast<Win32Platform*>(self);
+  HANDLE waits[] = {platform.stop_event_.get(), platform.watcher_done_.get()};
+  if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) return 0;
+  // A STOP that comes before the hidden window exists waits for it.
+  for (;;) {
+    HWND window = platform.stop_target_.load();
+    if (window != nullptr && PostMessageA(window, WM_CLOSE, 0, 0)) return 0;
+    if (WaitForSingleObject(platform.watcher_done_.get(), 100) == WAIT_OBJECT_0) return 0;
+  }
+}
+
+// The running copy's event is in its session's names; a STOP from another
+// session (a desktop, while the copy runs in the services' session) finds it
+// among the global names, when its account may set it.
 void Win32Platform::StopOtherCopies() {
-  StartHidden(SystemDirectory() + "\\taskkill.exe", "TASKKILL /im Quorin.exe");
+  const std::string name = StopEventName(ExecutablePath());
+  for (const char* scope : {"Local\\", "Global\\"}) {
+    UniqueHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, (scope + name).c_str()));
+    if (event) {
+      SetEvent(event.get());
+      return;
+    }
+  }
 }
 
 // ---- The user interface ----
@@ -525,9 +590,11 @@ void Win32Platform::EnsureHiddenWindow() {
   if (!window_) return;
   SetWindowLongPtrA(window_, GWLP_USERDATA, kEndsLoop);
   window_ever_created_ = true;
+  stop_target_.store(window_);
 }
 
 void Win32Platform::CloseHiddenWindow() {
+  stop_target_.store(nullptr);
   if (HasWindow()) DestroyWindow(window_);
   window_ = nullptr;
 }
@@ -794,6 +861,23 @@ std::string Win32Platform::ReportTextToUtf8(std::string_view text) {
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_length, out.data(), utf8_length, nullptr,
                       nullptr);
   return out;
+}
+
+// ---- Who is there ----
+
+// A window station without WSF_VISIBLE (a scheduled task run whether the
+// user is logged on or not, a service) shows its windows to no one: a
+// message box there would wait for ever. When the flags cannot be read the
+// program behaves as it always has.
+bool Win32Platform::Interactive() {
+  if (GetEnv(kUnattendedVariable) == "1") return false;
+  HWINSTA station = GetProcessWindowStation();
+  USEROBJECTFLAGS flags{};
+  if (station == nullptr ||
+      !GetUserObjectInformationA(station, UOI_FLAGS, &flags, sizeof flags, nullptr)) {
+    return true;
+  }
+  return (flags.dwFlags & WSF_VISIBLE) != 0;
 }
 
 // ---- Name resolution ----

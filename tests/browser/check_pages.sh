@@ -58,8 +58,9 @@ cat > "$WORK/check.js" <<'JS'
     'Quorin-Users.htm': [7], 'Quorin-Vault.htm': [6], 'Quorin_Help.htm': [],
     'Quorin-History.htm': [10]
   };
-  // The help page is a fixed file: its bar never links the HISTORY page.
-  var buttons = quorinHistory && page !== 'Quorin_Help.htm' ? 6 : 5;
+  // With the history on, every page links HISTORY, the help page's copy
+  // in the HTML directory too.
+  var buttons = quorinHistory ? 6 : 5;
   var images = ['mnu_arrow.gif', 'mnu_blank.gif', 'sl01.png', 'sl02.png'];
   var problems = [];
   var links = [];

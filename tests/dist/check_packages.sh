@@ -95,6 +95,8 @@ case_windows_zip_runs_one_cycle_under_wine() {
   check_program_directory
   check "README-Windows.txt names lmutil's origin and STOP" \
     grep -q 'licence server software' "$prog/README-Windows.txt"
+  check "README-Windows.txt gives the task that starts Quorin at boot" \
+    grep -q 'schtasks /create /tn Quorin /tr .* /sc onstart /ru .* /rp' "$prog/README-Windows.txt"
   check "the Windows Quorin.ini has CR LF line ends" grep -q $'\r$' "$prog/Quorin.ini"
   check "Quorin.exe carries no debugging sections" \
     bash -c "! x86_64-w64-mingw32-objdump -h '$prog/Quorin.exe' | grep -q debug"

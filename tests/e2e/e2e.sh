@@ -6,8 +6,9 @@
 #   e2e.sh linux QUORIN LMUTIL SOURCE_DIR
 #   e2e.sh wine  QUORIN.EXE LMUTIL.EXE SOURCE_DIR
 #
-# Under Wine, Wine's own cmd.exe runs Quorin.bat and its taskkill sends the
-# close; message boxes go to the file named by QUORIN_MESSAGE_FILE.
+# Under Wine, Wine's own cmd.exe runs Quorin.bat and STOP closes the running
+# copy through its stop event; message boxes go to the file named by
+# QUORIN_MESSAGE_FILE.
 set -u
 mode=$1 quorin=$2 lmutil=$3 src=$4
 . "$(dirname "$0")/lib.sh"
@@ -305,6 +306,73 @@ case_a_report_past_32767_checkouts_is_read_whole() {
   check "nothing is said to be left out" bash -c "! grep -q 'not shown' '$html/Quorin-Users.htm'"
 }
 
+# Two program directories on one machine (two licence groups): STOP from
+# one ends that copy only.
+case_stop_ends_only_its_own_copy() {
+  setup stop_other_group
+  write_ini 5
+  start_quorin
+  local other_pid=$pid other_html=$html
+  check "the other group's copy started its cycle" wait_for "test -s '$html/Quorin.txt'" 60
+  setup stop_own_group
+  write_ini 60
+  start_quorin
+  check "this group's copy started its cycle" wait_for "test -s '$html/Quorin.txt'" 60
+  run_quorin STOP
+  check "\"Quorin Ended\" shown" has_message "Quorin Ended"
+  check "this group's copy ended" wait_for "! kill -0 $pid 2>/dev/null" 10
+  sleep 2
+  check "the other group's copy runs on" kill -0 "$other_pid"
+  rm -f "$other_html/Quorin.txt"
+  check "and still runs its cycle" wait_for "test -s '$other_html/Quorin.txt'" 60
+  kill "$other_pid" 2>/dev/null
+}
+
+# Runs Quorin as when nobody can see a window, without the tests' message
+# file, so that a message box would wait until the timeout. Sets $rc.
+run_unattended() {
+  if [ "$mode" = wine ]; then
+    QUORIN_UNATTENDED=1 timeout 60 wine "$prog/$exe" "$@" >/dev/null 2>&1
+  else
+    QUORIN_UNATTENDED=1 timeout 60 "$prog/$exe" "$@" 2>>"$prog/messages.txt"
+  fi
+  rc=$?
+}
+
+logged() { grep -q -- "$1" "$prog/Quorin-Messages.log" 2>/dev/null; }
+
+case_an_unattended_second_start_logs_and_exits() {
+  setup unattended_second_start
+  write_ini 60
+  start_quorin
+  check "the first copy started its cycle" wait_for "test -s '$html/Quorin.txt'" 60
+  run_unattended
+  check "exit code 1 (was $rc)" test "$rc" = 1
+  check "its message is in Quorin-Messages.log with its time" \
+    grep -qE '^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} Quorin already running'$'\r''$' \
+    "$prog/Quorin-Messages.log"
+  check "and shown nowhere else" test ! -s "$prog/messages.txt"
+  run_unattended STOP
+  check "STOP exits 0 (was $rc)" test "$rc" = 0
+  check "\"Quorin Ended\" is in Quorin-Messages.log" logged "Quorin Ended"
+  check "the running copy ended" wait_for "! kill -0 $pid 2>/dev/null" 10
+}
+
+# A share not there at boot: the unattended start waits for it, tries again
+# every Interval and begins its cycle once it is there.
+case_an_unattended_start_waits_for_its_html_directory() {
+  setup unattended_wait_for_share
+  rmdir "$html"
+  write_ini 2
+  QUORIN_UNATTENDED=1 start_quorin
+  check "the failure is logged" wait_for "logged 'Quorin cannot start yet: '" 30
+  check "the start waits" alive
+  mkdir "$html"
+  check "the cycle began once the directory is there" wait_for "test -s '$html/Quorin.txt'" 60
+  check "the start is logged" logged "can be reached"
+  check "one line about the wait" test "$(grep -c 'cannot start yet' "$prog/Quorin-Messages.log")" = 1
+}
+
 cases=()
 for c in case_one_cycle_then_ends case_history_page_and_export case_no_history_without_the_key \
          case_state_column_and_metrics_file \
@@ -312,7 +380,9 @@ for c in case_one_cycle_then_ends case_history_page_and_export case_no_history_w
          case_stop_in_any_letter_case_while_the_query_runs case_missing_configuration_is_named \
          case_missing_html_directory_is_named case_real_report_shapes_reach_the_pages \
          case_a_relative_html_path_is_taken_from_the_program_directory \
-         case_a_server_list_never_becomes_a_command \
+         case_a_server_list_never_becomes_a_command case_stop_ends_only_its_own_copy \
+         case_an_unattended_second_start_logs_and_exits \
+         case_an_unattended_start_waits_for_its_html_directory \
          case_a_report_past_32767_checkouts_is_read_whole; do
   cases+=("$c")
 done

@@ -700,7 +700,7 @@ case_stop_before_the_query_ends_it_before_the_utility_starts() {
   check "the next cycle began" wait_for "[ '$html/Quorin.bat' -nt '$sandbox/mark' ]" "$cycle_wait"
   run_quorin STOP
   check "ended" ended
-  # Wine's STOP (a new process, then taskkill) may take longer than that second.
+  # Wine's STOP (a new process, then the stop event) may take longer than that second.
   [ "$mode" = linux ] && check "the utility was not started again" test "$(calls)" = "$n"
   check "the pages are those of the last report" pages_are A
   check "every page whole" pages_whole

@@ -11,8 +11,9 @@
 # then call `sandbox_begin NAME`, set `delay` (seconds, Quorin.ini's Delay),
 # run the cases with `run_case`, and end with `sandbox_end NAME`.
 #
-# Under Wine, Wine's own cmd.exe runs Quorin.bat and its taskkill sends the
-# close; message boxes go to the file named by QUORIN_MESSAGE_FILE.
+# Under Wine, Wine's own cmd.exe runs Quorin.bat and STOP closes the running
+# copy through its stop event; message boxes go to the file named by
+# QUORIN_MESSAGE_FILE.
 
 export WINEDEBUG=-all
 passed=0 failed=0 pending_failed=0 failures=()
