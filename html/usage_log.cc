@@ -244,7 +244,15 @@ size_t SavedCount(const UsageLog& log) {
 // The waiting file's text for the snapshots that `keep` selects.
 template <typename Keep>
 std::string WaitingText(const UsageLog& log, Keep keep) {
+  // Sized first: tens of megabytes may wait, and a text grown by doubling
+  // would hold them up to three times over while it is made.
+  size_t size = 0;
+  for (const PendingSnapshot& waiting : log.pending) {
+    if (!keep(waiting)) continue;
+    size += kWaitingFor.size() + waiting.file.size() + 2 + waiting.stamped.size();
+  }
   std::string text;
+  text.reserve(size);
   for (const PendingSnapshot& waiting : log.pending) {
     if (!keep(waiting)) continue;
     text.append(kWaitingFor).append(waiting.file).append(kCrLf);
@@ -255,14 +263,28 @@ std::string WaitingText(const UsageLog& log, Keep keep) {
 
 // The snapshots of a waiting file, in order, marked as saved.
 std::vector<PendingSnapshot> ReadWaiting(std::string_view text) {
+  // Twice over the text: first the size of each snapshot, then its lines
+  // into a buffer of that size, so that what waits is held once, not in
+  // buffers grown by doubling.
   std::vector<PendingSnapshot> read;
+  std::vector<size_t> sizes;
   ForEachLine(text, [&](std::string_view line) {
     if (line.substr(0, kWaitingFor.size()) == kWaitingFor) {
       read.emplace_back();
       read.back().file = std::string(line.substr(kWaitingFor.size()));
       read.back().saved = true;
+      sizes.push_back(0);
     } else if (!line.empty() && !read.empty()) {
-      read.back().stamped.append(line).append(kCrLf);
+      sizes.back() += line.size() + 2;  // the line and its CR LF
+    }
+  });
+  for (size_t i = 0; i < read.size(); ++i) read[i].stamped.reserve(sizes[i]);
+  size_t at = 0;
+  ForEachLine(text, [&](std::string_view line) {
+    if (line.substr(0, kWaitingFor.size()) == kWaitingFor) {
+      ++at;
+    } else if (!line.empty() && at > 0) {
+      read[at - 1].stamped.append(line).append(kCrLf);
     }
   });
   return read;
@@ -437,6 +459,9 @@ Status ResumeUsageLog(Platform& platform, const Config& config, UsageLog& log) {
   const std::string path = WaitingFilePath(config);
   std::optional<std::string> text = platform.ReadFile(path);
   std::vector<PendingSnapshot> read = text ? ReadWaiting(*text) : std::vector<PendingSnapshot>();
+  const bool saved_any = text && !text->empty();
+  text.reset();  // the snapshots hold it now: not twice in memory
+  const size_t saved = read.size() + SavedCount(log);
   std::vector<std::string> files;
   for (const PendingSnapshot& waiting : read) {
     if (std::find(files.begin(), files.end(), waiting.file) == files.end()) {
@@ -447,7 +472,7 @@ Status ResumeUsageLog(Platform& platform, const Config& config, UsageLog& log) {
   // The saved snapshots were taken before any of this run.
   log.pending.insert(log.pending.begin(), std::make_move_iterator(read.begin()),
                      std::make_move_iterator(read.end()));
-  if (text && !text->empty()) log.waiting_file = path;
+  if (saved_any) log.waiting_file = path;
   if (!config.LogFile.empty()) {
     log.LastLogText = LastTakenToday(platform, config, log);
     log.last_waits = false;
@@ -456,7 +481,8 @@ Status ResumeUsageLog(Platform& platform, const Config& config, UsageLog& log) {
   GiveBackRoom(log);
   if (log.waiting_file.empty()) return status;
   // Rewritten whatever was appended: snapshots the log held already were
-  // left out above.
+  // left out above. A file that still holds exactly what waits is left be.
+  if (SavedCount(log) == saved && saved > 0) return status;
   Status rewritten = RewriteWaiting(platform, log);
   return status.ok() ? rewritten : status;
 }
