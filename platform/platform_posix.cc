@@ -114,22 +114,27 @@ std::set<pid_t> FlockHolders(const std::string& key) {
   return holders;
 }
 
+// Calls `visit` with the id of every process that /proc lists.
+template <typename Visit>
+void ForEachProcess(Visit&& visit) {
+  DIR* proc = opendir("/proc");
+  if (!proc) return;
+  while (dirent* entry = readdir(proc)) {
+    char* end;
+    long pid = std::strtol(entry->d_name, &end, 10);
+    if (*end == '\0' && pid > 0) visit(static_cast<pid_t>(pid));
+  }
+  closedir(proc);
+}
+
 // The processes whose executable is `executable`, also when it was replaced
 // or deleted since they started (the kernel then adds " (deleted)").
 std::set<pid_t> RunningFrom(const std::string& executable) {
   std::set<pid_t> found;
-  DIR* proc = opendir("/proc");
-  if (!proc) return found;
-  while (dirent* entry = readdir(proc)) {
-    char* end;
-    long pid = std::strtol(entry->d_name, &end, 10);
-    if (*end != '\0' || pid <= 0) continue;
-    std::string exe = ReadLink("/proc/" + std::string(entry->d_name) + "/exe");
-    if (exe == executable || exe == executable + " (deleted)") {
-      found.insert(static_cast<pid_t>(pid));
-    }
-  }
-  closedir(proc);
+  ForEachProcess([&](pid_t pid) {
+    std::string exe = ReadLink("/proc/" + std::to_string(pid) + "/exe");
+    if (exe == executable || exe == executable + " (deleted)") found.insert(pid);
+  });
   return found;
 }
 
@@ -186,16 +191,10 @@ std::string BootId() {
 // out), each with what /proc says of it.
 std::map<pid_t, ProcessStat> LiveGroupMembers(pid_t group) {
   std::map<pid_t, ProcessStat> members;
-  DIR* proc = opendir("/proc");
-  if (!proc) return members;
-  while (dirent* entry = readdir(proc)) {
-    char* end;
-    long pid = std::strtol(entry->d_name, &end, 10);
-    if (*end != '\0' || pid <= 0) continue;
-    std::optional<ProcessStat> stat = ReadProcessStat(static_cast<pid_t>(pid));
-    if (stat && stat->group == group && !Ended(*stat)) members[static_cast<pid_t>(pid)] = *stat;
-  }
-  closedir(proc);
+  ForEachProcess([&](pid_t pid) {
+    std::optional<ProcessStat> stat = ReadProcessStat(pid);
+    if (stat && stat->group == group && !Ended(*stat)) members[pid] = *stat;
+  });
   return members;
 }
 

@@ -671,6 +671,34 @@ class RealPlatform : public ::testing::Test {
     return false;
   }
 
+  // A batch file whose child appends to the file `beat` until it is ended:
+  // the beat's growth shows whether anything the batch file started runs.
+  std::string BeatingBatchFile() {
+    const std::string beat = In("beat");
+    if (platform().Separator() == '\\') {
+      const std::string child = In("child.bat");
+      const std::string loop = "@echo off\r\n:beat\r\necho x>>\"" + beat + "\"\r\ngoto beat\r\n";
+      EXPECT_TRUE(platform().WriteFile(child, loop).ok());
+      return "@echo off\r\nstart /b cmd /c \"" + child + "\"\r\n:wait\r\ngoto wait\r\n";
+    }
+    return "(while :; do echo x >> '" + beat + "'; sleep 0.02; done) &\nwait\n";
+  }
+  uint64_t BeatSize() { return platform().FileSize(In("beat")).value_or(0); }
+  // Polls until the beat has started; false after half a minute.
+  bool BeatStarted() {
+    for (int i = 0; i < 3000 && BeatSize() == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return BeatSize() > 0;
+  }
+  // True when, `settle_ms` after an end, the beat grows no more.
+  bool BeatStopped(int settle_ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
+    const uint64_t after_end = BeatSize();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return BeatSize() == after_end;
+  }
+
   // A batch file that waits until the file `go` exists, then writes `done`.
   std::string WaitingBatchFile() {
     std::string go = In("go");
@@ -771,30 +799,13 @@ TEST_F(RealPlatform, StartBatchFileRunsWithoutWaitingAndEnds) {
 // The utility and whatever it started go with the batch file: a hung query
 // leaves nothing running behind it.
 TEST_F(RealPlatform, EndProcessTreeAlsoEndsWhatTheBatchFileStarted) {
-  std::string beat = In("beat");
   std::string batch = In("Quorin.bat");
-  std::string text;
-  if (platform().Separator() == '\\') {
-    std::string child = In("child.bat");
-    const std::string loop = "@echo off\r\n:beat\r\necho x>>\"" + beat + "\"\r\ngoto beat\r\n";
-    ASSERT_TRUE(platform().WriteFile(child, loop).ok());
-    text = "@echo off\r\nstart /b cmd /c \"" + child + "\"\r\n:wait\r\ngoto wait\r\n";
-  } else {
-    text = "(while :; do echo x >> '" + beat + "'; sleep 0.02; done) &\nwait\n";
-  }
-  ASSERT_TRUE(platform().WriteFile(batch, text).ok());
+  ASSERT_TRUE(platform().WriteFile(batch, BeatingBatchFile()).ok());
   std::optional<uint64_t> token = platform().StartBatchFile(batch);
   ASSERT_TRUE(token.has_value());
-  auto size = [&] { return platform().FileSize(beat).value_or(0); };
-  for (int i = 0; i < 3000 && size() == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_GT(size(), 0u) << "the child never started";
+  ASSERT_TRUE(BeatStarted()) << "the child never started";
   platform().EndProcessTree(*token);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  uint64_t after_end = size();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(size(), after_end) << "a child of the batch file still runs";
+  EXPECT_TRUE(BeatStopped(200)) << "a child of the batch file still runs";
 }
 
 // The same mark with its start time moved: what a process that was given
@@ -812,41 +823,24 @@ std::string WithOtherStartTime(const std::string& mark) {
 // and was killed: the next copy ends that query, with what it started, from
 // its mark alone, but not when the mark's start time or batch file differs.
 TEST_F(RealPlatform, TheNextCopyEndsAMarkedQueryOfAnEarlierCopy) {
-  std::string beat = In("beat");
   std::string batch = In("Quorin.bat");
-  std::string text;
-  if (platform().Separator() == '\\') {
-    std::string child = In("child.bat");
-    const std::string loop = "@echo off\r\n:beat\r\necho x>>\"" + beat + "\"\r\ngoto beat\r\n";
-    ASSERT_TRUE(platform().WriteFile(child, loop).ok());
-    text = "@echo off\r\nstart /b cmd /c \"" + child + "\"\r\n:wait\r\ngoto wait\r\n";
-  } else {
-    text = "(while :; do echo x >> '" + beat + "'; sleep 0.02; done) &\nwait\n";
-  }
-  ASSERT_TRUE(platform().WriteFile(batch, text).ok());
+  ASSERT_TRUE(platform().WriteFile(batch, BeatingBatchFile()).ok());
   std::unique_ptr<Platform> earlier = CreatePlatform();
   std::optional<uint64_t> token = earlier->StartBatchFile(batch);
   ASSERT_TRUE(token.has_value());
   const std::string mark = earlier->ProcessMark(*token);
-  auto size = [&] { return platform().FileSize(beat).value_or(0); };
-  for (int i = 0; i < 3000 && size() == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_GT(size(), 0u) << "the child never started";
+  ASSERT_TRUE(BeatStarted()) << "the child never started";
 
   EXPECT_FALSE(platform().EndMarkedProcessTree(WithOtherStartTime(mark), batch)) << mark;
 #ifndef _WIN32
   EXPECT_FALSE(platform().EndMarkedProcessTree(mark, In("Other.bat")));
 #endif
-  const uint64_t before = size();
+  const uint64_t before = BeatSize();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_GT(size(), before) << "a query that is not the marked one was ended";
+  EXPECT_GT(BeatSize(), before) << "a query that is not the marked one was ended";
 
   EXPECT_TRUE(platform().EndMarkedProcessTree(mark, batch)) << mark;
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const uint64_t after_end = size();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(size(), after_end) << "a child of the marked batch file still runs";
+  EXPECT_TRUE(BeatStopped(200)) << "a child of the marked batch file still runs";
   bool ended = false;  // as the earlier copy sees it, reaping it
   for (int i = 0; i < 500 && !ended; ++i) {
     ended = !earlier->IsRunning(*token);
@@ -862,27 +856,13 @@ TEST_F(RealPlatform, TheNextCopyEndsAMarkedQueryOfAnEarlierCopy) {
 // as when the program ends, however it ends (killed, crashed), with the
 // platform that started it.
 TEST_F(RealPlatform, ABatchFileEndsWithThePlatformThatStartedIt) {
-  std::string beat = In("beat");
-  std::string child = In("child.bat");
   std::string batch = In("Quorin.bat");
-  const std::string loop = "@echo off\r\n:beat\r\necho x>>\"" + beat + "\"\r\ngoto beat\r\n";
-  ASSERT_TRUE(platform().WriteFile(child, loop).ok());
-  ASSERT_TRUE(platform()
-                  .WriteFile(batch, "@echo off\r\nstart /b cmd /c \"" + child +
-                                        "\"\r\n:wait\r\ngoto wait\r\n")
-                  .ok());
+  ASSERT_TRUE(platform().WriteFile(batch, BeatingBatchFile()).ok());
   std::unique_ptr<Platform> starter = CreatePlatform();
   ASSERT_TRUE(starter->StartBatchFile(batch).has_value());
-  auto size = [&] { return platform().FileSize(beat).value_or(0); };
-  for (int i = 0; i < 3000 && size() == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_GT(size(), 0u) << "the child never started";
+  ASSERT_TRUE(BeatStarted()) << "the child never started";
   starter.reset();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const uint64_t after_end = size();
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_EQ(size(), after_end) << "a process of the batch file outlived the platform";
+  EXPECT_TRUE(BeatStopped(300)) << "a process of the batch file outlived the platform";
 }
 #endif
 
@@ -897,16 +877,10 @@ TEST_F(RealPlatform, EndProcessTreeForcesABatchFileThatIgnoresTheRequestToEnd) {
                   .ok());
   std::optional<uint64_t> token = platform().StartBatchFile(batch);
   ASSERT_TRUE(token.has_value());
-  auto size = [&] { return platform().FileSize(beat).value_or(0); };
-  for (int i = 0; i < 3000 && size() == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_GT(size(), 0u) << "the batch file never started";
+  ASSERT_TRUE(BeatStarted()) << "the batch file never started";
   platform().EndProcessTree(*token);
   EXPECT_FALSE(platform().IsRunning(*token));
-  const uint64_t after_end = size();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(size(), after_end) << "the batch file still runs";
+  EXPECT_TRUE(BeatStopped(0)) << "the batch file still runs";
 }
 
 TEST_F(RealPlatform, WritableByOthersReadsTheGroupAndOtherWriteBits) {

@@ -41,7 +41,7 @@ windows_commands=(x86_64-w64-mingw32-g++-posix=g++-mingw-w64-x86-64-posix
 browser_commands=(chromium=chromium)
 sanitize_commands=(clang++=clang)
 dist_commands=(cpack=cmake strip=binutils dpkg-deb=dpkg dpkg-shlibdeps=dpkg-dev lintian=lintian
-               gzip=gzip zcat=gzip systemd-analyze=systemd)
+               gzip=gzip zcat=gzip systemd-analyze=systemd unshare=util-linux chroot=coreutils)
 metrics_commands=(prometheus=prometheus promtool=prometheus
                   prometheus-node-exporter=prometheus-node-exporter curl=curl)
 

@@ -502,21 +502,29 @@ case_quorin_ini_broken_while_running_is_retried_until_put_back() {
   done
 }
 
+# Sets `log` (the caller's local) to the day's log of the first snapshot,
+# keeps a copy of it as log.before and makes it unwritable for about
+# MS * slow milliseconds under Wine (held locked), for good on Linux (read
+# only). Fails when no snapshot was logged.
+block_the_first_log() {  # block_the_first_log MS
+  log=$(compgen -G "$html/z_Log_*.log" | head -n 1)
+  check "the first snapshot was logged" test -n "$log"
+  [ -n "$log" ] || return 1
+  cp "$log" "$sandbox/log.before"
+  if [ "$mode" = wine ]; then
+    hold_locked "$log" $(($1 * slow))
+  else
+    chmod 444 "$log"
+  fi
+}
+
 case_a_log_not_writable_for_a_cycle_loses_no_snapshot_and_doubles_none() {
   setup_with_reports log
   [ "$mode" = linux ] && as_unprivileged log
   start_quorin ${as_user[@]+"${as_user[@]}"}
   first_cycle_done
   local log
-  log=$(compgen -G "$html/z_Log_*.log" | head -n 1)
-  check "the first snapshot was logged" test -n "$log"
-  [ -n "$log" ] || return 0
-  cp "$log" "$sandbox/log.before"
-  if [ "$mode" = wine ]; then
-    hold_locked "$log" $((5000 * slow))
-  else
-    chmod 444 "$log"
-  fi
+  block_the_first_log 5000 || return 0
   standin report=B.txt
   check "the pages are written all the same" wait_for "pages_are B" "$cycle_wait"
   check "two cycles began" cycles_begin 2
@@ -812,15 +820,7 @@ case_snapshots_waiting_at_stop_are_appended_once_at_the_next_start() {
   start_quorin ${as_user[@]+"${as_user[@]}"}
   first_cycle_done
   local log
-  log=$(compgen -G "$html/z_Log_*.log" | head -n 1)
-  check "the first snapshot was logged" test -n "$log"
-  [ -n "$log" ] || return 0
-  cp "$log" "$sandbox/log.before"
-  if [ "$mode" = wine ]; then
-    hold_locked "$log" $((9000 * slow))
-  else
-    chmod 444 "$log"
-  fi
+  block_the_first_log 9000 || return 0
   standin report=B.txt
   check "the pages of B were written" wait_for "pages_are B" "$cycle_wait"
   standin report=A.txt
