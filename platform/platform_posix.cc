@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <malloc.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -251,6 +252,13 @@ void PrepareChild() {
 class PosixPlatform : public Platform {
  public:
   PosixPlatform() {
+    // Buffers of 128 KB and more are mapped on their own and given back
+    // when freed. Left to itself, the allocator raises that threshold after
+    // the first large buffer is freed, and a cycle's megabytes of report,
+    // pages and snapshots then stay in the heap for good: the resident size
+    // of a program that runs for years would be that of its worst cycle,
+    // and grow with the heap's fragments beyond it.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::setlocale(LC_TIME, "");
     // Only this constructor sets the locale, so whether it is ISO is asked
     // once rather than for every date formatted.
