@@ -177,9 +177,11 @@ enum RoutingText : uint32_t {
   kErrorText = 4,
   kReservationText = 8,
   kStartText = 16,
+  kQueuedText = 32,
 };
 
-constexpr TextSet<5> kRoutingTexts({"License", "Users of", "Error:", "RESERVATION", ", start "});
+constexpr TextSet<6> kRoutingTexts(
+    {"License", "Users of", "Error:", "RESERVATION", ", start ", ") queued for "});
 
 // Hands one report line to every parser whose text it holds, in a fixed
 // order; a line may go to several. A line that is no checkout line may be
@@ -204,6 +206,12 @@ Status RouteLine(std::string_view line, ReadContext& context) {
   if (held & kStartText) {
     context.readable = true;
     return ReadCheckoutLine(line, context);
+  }
+  // A queued request that cannot be read is left out, as it holds no licence.
+  if (held & kQueuedText) {
+    context.readable = true;
+    (void)ParseQueuedLine(line, tables);
+    return Status::Ok();
   }
   // The checkout lines, nearly all of a report, never hold a state line.
   if (ParseStateLine(line, tables)) context.readable = true;

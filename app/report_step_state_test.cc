@@ -175,6 +175,37 @@ TEST(MetricsFileGolden, SmallSiteMatchesTheGoldenFile) {
   EXPECT_EQ(written, ReadBytes(golden));
 }
 
+// A full feature with a request queued for it, and a user holding sixteen
+// licences on one line: the metrics show both, while the default pages
+// read as they would without the queued line.
+TEST(MetricsFileStep, QueuedRequestsAndLicencesHeldReachTheMetricsNotTheDefaultPages) {
+  const std::string head =
+      "Flexible License Manager status on Tue 5/12/2026 10:29\r\n"
+      "License server status: 27000@licsrv1\r\n"
+      "licsrv1: license server UP (MASTER) v11.18.2\r\n"
+      "Users of ACD:  (Total of 17 licenses issued;  Total of 17 licenses in use)\r\n"
+      "    anna PC-ANNA PC-ANNA (v1.0) (licsrv1/27000 1), start Tue 5/12 8:50, 16 licenses\r\n"
+      "    bob PC-BOB PC-BOB (v1.0) (licsrv1/27000 2), start Tue 5/12 9:10\r\n";
+  const std::string queued =
+      "    carl PC-CARL PC-CARL (v1.0) (licsrv1/27000 3) queued for 2 licenses\r\n";
+  Site plain;
+  ASSERT_TRUE(plain.Run(head).ok());
+  Site site;
+  site.config.MetricsFile = kMetricsFile;
+  ASSERT_TRUE(site.Run(head + queued).ok());
+  for (const std::string* page : {&site.config.ProductsPage, &site.config.UsersPage}) {
+    EXPECT_EQ(site.File(*page), plain.File(*page)) << *page;
+  }
+  const std::string metrics = site.File(kMetricsFile);
+  for (const char* sample :
+       {"\nquorin_feature_queued{server=\"LICSRV1\",feature=\"ACD\",product=\"Feature: ACD\"} 2\n",
+        "\nquorin_checkouts{server=\"LICSRV1\",feature=\"ACD\",user=\"anna\",host=\"PC-ANNA\"} "
+        "16\n",
+        "\nquorin_checkouts{server=\"LICSRV1\",feature=\"ACD\",user=\"bob\",host=\"PC-BOB\"} 1\n"}) {
+    EXPECT_NE(metrics.find(sample), std::string::npos) << sample << metrics;
+  }
+}
+
 TEST(MetricsFileStep, TheDefaultsWriteNothingBeyondThePagesAndTheLog) {
   Site site;
   site.platform.PutFile(site.config.ReportFile,

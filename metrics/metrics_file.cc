@@ -53,6 +53,7 @@ void AppendFeatures(const UsageTables& tables, const ToUtf8& to_utf8, std::strin
   GaugeFamily issued(Repeats::kAdd, to_utf8, features);
   GaugeFamily in_use(Repeats::kAdd, to_utf8, features);
   GaugeFamily reserved(Repeats::kAdd, to_utf8, features);
+  GaugeFamily queued(Repeats::kAdd, to_utf8, features);
   for (size_t i = 1; i < tables.Features.size(); ++i) {
     const FeatureRecord& f = tables.Features[i];
     const std::initializer_list<Label> labels = {
@@ -61,10 +62,13 @@ void AppendFeatures(const UsageTables& tables, const ToUtf8& to_utf8, std::strin
     if (!IsCount(f.InUse)) continue;
     in_use.Add(labels, NumericValue(f.InUse));
     reserved.Add(labels, f.Reserved);
+    queued.Add(labels, f.Queued);
   }
   issued.AppendTo("quorin_feature_issued", "Licences of the feature issued.", out);
   in_use.AppendTo("quorin_feature_in_use", "Licences of the feature in use.", out);
   reserved.AppendTo("quorin_feature_reserved", "Licences of the feature reserved.", out);
+  queued.AppendTo("quorin_feature_queued", "Licences of the feature asked for by queued requests.",
+                  out);
 }
 
 void AppendCheckouts(const UsageTables& tables, const ToUtf8& to_utf8, std::string& out) {
@@ -73,9 +77,9 @@ void AppendCheckouts(const UsageTables& tables, const ToUtf8& to_utf8, std::stri
     const CheckoutRecord& c = tables.Checkouts[i];
     checkouts.Add({{"server", c.FeatureServer}, {"feature", c.FeatureName}, {"user", c.UserName},
                    {"host", c.UserHost}},
-                  1);
+                  c.Licences);
   }
-  checkouts.AppendTo("quorin_checkouts", "Checkout lines of the user and host for the feature.",
+  checkouts.AppendTo("quorin_checkouts", "Licences of the feature held by the user and host.",
                      out);
 }
 

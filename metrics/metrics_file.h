@@ -30,8 +30,10 @@ struct MetricsState {
 // (tables.Unreported) included, as 0; quorin_vendor_daemon_up{server,vendor};
 // quorin_feature_issued, quorin_feature_in_use and quorin_feature_reserved
 // {server,feature,product} (a count only where the report gives a number,
-// so an uncounted feature has no issued sample); and
-// quorin_checkouts{server,feature,user,host}, the number of checkout lines.
+// so an uncounted feature has no issued sample), and beside the reserved
+// count quorin_feature_queued, the licences its queued requests ask for (0
+// when none wait); and quorin_checkouts{server,feature,user,host}, the
+// licences held: each checkout line's Licences, summed.
 // Names go into the labels through `to_utf8` (see AppendLabelValue).
 // Reads the checkouts, so it must come before the Vault table takes over
 // that table.

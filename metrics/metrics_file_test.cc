@@ -127,10 +127,41 @@ TEST(MetricsFigures, CheckoutLinesCountedByServerFeatureUserAndHost) {
       "quorin_checkouts{server=\"LICSRV1\",feature=\"ACD\",user=\"bob\",host=\"PC-BOB\"} 1\n");
 }
 
+// A line ending ", 16 licenses" holds sixteen: the sample is the licences
+// held, not the lines.
+TEST(MetricsFigures, CheckoutsCountTheLicencesEachLineHolds) {
+  UsageTables tables;
+  for (int32_t licences : {16, 1, 2}) {
+    CheckoutRecord c;
+    c.UserName = "anna";
+    c.UserHost = "PC-ANNA";
+    c.FeatureName = "ACD";
+    c.FeatureServer = "LICSRV1";
+    c.Licences = licences;
+    tables.Checkouts.push_back(c);
+  }
+  EXPECT_EQ(Samples(Figures(tables), "quorin_checkouts"),
+            "quorin_checkouts{server=\"LICSRV1\",feature=\"ACD\",user=\"anna\",host=\"PC-ANNA\"} 19\n");
+}
+
+// Every counted feature has a queued sample, 0 when nobody waits, so a
+// dashboard finds the series before the first request queues.
+TEST(MetricsFigures, QueuedLicencesForEveryCountedFeature) {
+  UsageTables tables;
+  tables.Features.push_back({"F", "F", "D", "S", "10", "10", ""});
+  tables.Features.back().Queued = 3;
+  tables.Features.push_back({"G", "G", "E", "S", "5", "1", ""});
+  tables.Features.push_back({"Bad Feature", "87393", "", "", "", "", ""});
+  EXPECT_EQ(Samples(Figures(tables), "quorin_feature_queued"),
+            "quorin_feature_queued{server=\"S\",feature=\"F\",product=\"D\"} 3\n"
+            "quorin_feature_queued{server=\"S\",feature=\"G\",product=\"E\"} 0\n");
+}
+
 TEST(MetricsFigures, EmptyTablesGiveEveryFamilyItsHead) {
   const std::string figures = Figures(UsageTables());
   for (const char* name : {"quorin_server_up", "quorin_vendor_daemon_up", "quorin_feature_issued",
-                           "quorin_feature_in_use", "quorin_feature_reserved", "quorin_checkouts"}) {
+                           "quorin_feature_in_use", "quorin_feature_reserved",
+                           "quorin_feature_queued", "quorin_checkouts"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(figures.find(std::string("# TYPE ") + name + " gauge\n"), std::string::npos);
     EXPECT_EQ(Samples(figures, name), "");

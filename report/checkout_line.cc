@@ -23,6 +23,15 @@ constexpr size_t kServerToken = 4;
 constexpr size_t kHandleToken = 5;
 constexpr size_t kDateToken = 8;
 constexpr size_t kTimeToken = 9;
+// ", 16 licenses" after the time ("9:05,"): the count and its word.
+constexpr size_t kCountToken = 10;
+constexpr size_t kCountWordToken = 11;
+// "... (server/27000 301) queued for 2 licenses", aligned as a checkout
+// line: "queued", "for", the count and its word after the handle.
+constexpr size_t kQueuedToken = 6;
+constexpr size_t kQueuedForToken = 7;
+constexpr size_t kQueuedCountToken = 8;
+constexpr size_t kQueuedTokens = 10;
 // The names before a version at token 2: user and host, the host standing
 // for the display too.
 constexpr size_t kUserAndHostOnly = 2;
@@ -327,6 +336,25 @@ std::optional<KnownStart> ReadStartOnce(const StartTokens& tokens, const LineRea
   return KnownStart{text, *start, ToSerialSeconds(*start), !HasMarkup(text)};
 }
 
+// The N of "N licenses" (or "1 license"), the count token followed by its
+// word; an empty optional when they are not. A count that is no whole
+// number from 1 up is none.
+std::optional<int32_t> ReadCount(std::string_view count, std::string_view word) {
+  if (word.substr(0, 7) != "license") return std::nullopt;
+  int32_t n = 0;
+  const char* const end = count.data() + count.size();
+  const auto [stop, error] = std::from_chars(count.data(), end, n);
+  if (error != std::errc() || stop != end || n < 1) return std::nullopt;
+  return n;
+}
+
+// The licences of a checkout line: N when its time ("9:05,") is followed
+// by "N licenses", else 1.
+int32_t LicencesHeld(std::string_view time, std::string_view count, std::string_view word) {
+  if (time.empty() || time.back() != ',') return 1;
+  return ReadCount(count, word).value_or(1);
+}
+
 // The feature's texts, which every checkout of it repeats.
 void CopyFeature(const FeatureRecord& feature, CheckoutRecord& record) {
   record.FeatureName = feature.FeatureName;
@@ -364,6 +392,10 @@ Status ReadByTokens(std::string_view text, std::string_view line, const LineRead
       ReadStartOnce({tokens[kDateToken], tokens[kTimeToken]}, reading);
   if (!start) return Fail("without a readable start date and time", line);
   record.StartTime = start->Text;
+  record.Licences = tokens.size() > kCountWordToken
+                        ? LicencesHeld(tokens[kTimeToken], tokens[kCountToken],
+                                       tokens[kCountWordToken])
+                        : 1;
   // A line ending in "(linger: N)" shows the day the borrow ends, whatever
   // stands before it (", 50 licenses"); "(linger: N / M)" keeps the period.
   const size_t n = tokens.size();  // at least ten
@@ -421,6 +453,10 @@ bool ReadUsualShape(std::string_view text, const LineReading& reading, CheckoutR
   const FeatureRecord& feature = reading.feature;
   CopyFeature(feature, record);
   record.StartTime = start->Text;
+  record.Licences = usual.size() > kCountWordToken
+                        ? LicencesHeld(usual.Token(kTimeToken), usual.Token(kCountToken),
+                                       usual.Token(kCountWordToken))
+                        : 1;
   record.Plain = feature.Plain && !usual.markup() && start->Plain &&
                  (linger.empty() || !HasMarkup(linger));
   return true;
@@ -463,6 +499,36 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now, const DateF
 Status ParseCheckoutLineByTokens(std::string_view line, const DateTime& now,
                                  const DateFormatter& formats, UsageTables& tables) {
   return ParseCheckout(line, Reading::kTokensOnly, now, formats, tables);
+}
+
+Status ParseQueuedLine(std::string_view line, UsageTables& tables) {
+  const std::string_view text = tables.Texts.Keep(line);
+  std::vector<std::string_view> tokens;
+  TokenViews(text, tokens);
+  CheckoutRecord record;
+  const size_t version = FindVersionToken(tokens);
+  if (version == kVersionToken) {
+    if (!ReadWho(tokens, record)) return Fail("without user, host, display and version", line);
+  } else {
+    ReadNames(tokens, version, record);
+    AlignToVersion(tokens, version);
+    record.Version = tokens[kVersionToken];
+  }
+  if (!ReadServer(tokens, record)) return Fail("without a server/port token", line);
+  if (tokens.size() != kQueuedTokens || tokens[kQueuedToken] != "queued" ||
+      tokens[kQueuedForToken] != "for") {
+    return Fail("that is no queued request", line);
+  }
+  const std::optional<int32_t> count =
+      ReadCount(tokens[kQueuedCountToken], tokens[kQueuedCountToken + 1]);
+  if (!count) return Fail("without a count of licences", line);
+  record.Handle = RemovingAll(tokens[kHandleToken], ")", tables.Texts);
+  record.Licences = *count;
+  FeatureRecord& feature = tables.CurrentFeature();
+  CopyFeature(feature, record);
+  feature.Queued += *count;
+  tables.Queued.push_back(record);
+  return Status::Ok();
 }
 
 Status AppendCheckoutLine(std::string_view line, UsageTables& tables,

@@ -29,6 +29,13 @@ Status ParseCheckoutLine(std::string_view line, const DateTime& now,
 Status ParseCheckoutLineByTokens(std::string_view line, const DateTime& now,
                                  const DateFormatter& formats, UsageTables& tables);
 
+// "user host display (v1.0) (server/27000 301) queued for 2 licenses": a
+// request waiting for a licence of the current feature. Appends a record to
+// `tables.Queued` (the names, version, server and handle read as a checkout
+// line's, Licences the count asked for, no start) and adds the count to the
+// feature's Queued. Fails, appending nothing, when the line cannot be read.
+Status ParseQueuedLine(std::string_view line, UsageTables& tables);
+
 // A checkout line of a report whose record is appended as the report is
 // routed and filled apart from it, so that the lines of a large report can
 // be read on a second thread while the rest of the report is routed. As

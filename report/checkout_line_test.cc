@@ -57,6 +57,88 @@ TEST_F(CheckoutLineTest, ReadsAPlainCheckout) {
   EXPECT_EQ(r.Description, "");
 }
 
+// ", N licenses" right after the time is the licences the line holds; any
+// other tail, or a count that is no whole number from 1, leaves one.
+TEST_F(CheckoutLineTest, AnEndingOfNLicensesIsTheLicencesHeld) {
+  const struct {
+    const char* tail;
+    int32_t licences;
+  } cases[] = {
+      {"", 1},
+      {", 16 licenses", 16},
+      {", 1 license", 1},
+      {", 2 licenses (linger: 7200)", 2},
+      {", 39 licenses  (linger: 687600 / 1347989)", 39},
+      {" (linger: 7200)", 1},
+      {", 0 licenses", 1},
+      {", -3 licenses", 1},
+      {", 2x licenses", 1},
+      {", 99999999999 licenses", 1},
+      {", 5 seats", 1},
+      {" 5 licenses", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(Parse(Line("5/12", "9:05", c.tail)).Licences, c.licences);
+    tables_ = UsageTables();
+    ASSERT_TRUE(ParseCheckoutLineByTokens(Line("5/12", "9:05", c.tail), platform_.now, platform_,
+                                          tables_)
+                    .ok());
+    EXPECT_EQ(tables_.CurrentCheckout().Licences, c.licences) << "read by tokens";
+  }
+}
+
+// A queued request holds no licence: it goes to its own list, with the
+// feature it waits for, and adds its count to the feature's.
+TEST_F(CheckoutLineTest, AQueuedRequestIsListedApartAndCountedOnItsFeature) {
+  tables_ = UsageTables();
+  ASSERT_TRUE(AppendRecord(tables_, tables_.Features, tables_.FeatureCount).ok());
+  tables_.CurrentFeature().FeatureName = TestField("ACD");
+  tables_.CurrentFeature().ServerName = TestField("LICSRV1");
+  const struct {
+    const char* line;
+    const char* user;
+    const char* display;
+    const char* server;
+    const char* handle;
+    int32_t licences;
+  } cases[] = {
+      {"    user3 host3 host3 (v1.0) (srv/27002 15480) queued for 1 license", "user3", "host3",
+       "srv", "15480", 1},
+      {"    user3 server6u065 fj209fj0 2017.06 (v2017.06) (host3.domain.net/27002 15480) queued "
+       "for 1 license",
+       "user3", "fj209fj0 2017.06", "host3.domain.net", "15480", 1},
+      {"\tbob PC-BOB PC-BOB (v2.0) (srv/27002 77) queued for 4 licenses", "bob", "PC-BOB", "srv",
+       "77", 4},
+  };
+  int32_t asked = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_TRUE(ParseQueuedLine(c.line, tables_).ok());
+    const CheckoutRecord& r = tables_.Queued.back();
+    EXPECT_EQ(r.UserName, c.user);
+    EXPECT_EQ(r.Display, c.display);
+    EXPECT_EQ(r.ServerHost, c.server);
+    EXPECT_EQ(r.Handle, c.handle);
+    EXPECT_EQ(r.Licences, c.licences);
+    EXPECT_EQ(r.FeatureName, "ACD");
+    EXPECT_EQ(r.FeatureServer, "LICSRV1");
+    EXPECT_EQ(r.StartTime, "");
+    asked += c.licences;
+  }
+  EXPECT_EQ(tables_.CurrentFeature().Queued, asked);
+  EXPECT_EQ(tables_.CheckoutCount, 0);
+  for (const char* bad : {"    user3 host3 host3 (v1.0) (srv/27002 15480) queued for some license",
+                          "    user3 host3 host3 (v1.0) (srv/27002 15480) queued for 0 licenses",
+                          "    user3 host3 host3 (v1.0) (srv 15480) queued for 1 license",
+                          "    user3 host3 host3 (v1.0) (srv/27002 15480) queued for 1 license now"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseQueuedLine(bad, tables_).ok());
+  }
+  EXPECT_EQ(tables_.Queued.size(), std::size(cases));
+  EXPECT_EQ(tables_.CurrentFeature().Queued, asked);
+}
+
 TEST_F(CheckoutLineTest, StartTimeUsesTheLocaleShortDateAndA24HourClock) {
   platform_.locale = "iso";
   EXPECT_EQ(Parse(Line("5/11", "14:07")).StartTime, "2026-05-11 14:07");
@@ -515,7 +597,8 @@ std::string Fields(const CheckoutRecord& c) {
       << " | version=" << c.Version << " | server=" << c.ServerHost << " | port=" << c.ServerPort
       << " | handle=" << c.Handle << " | start=" << c.StartTime << " | linger=" << c.Linger
       << " | feature=" << c.FeatureName << " | description=" << c.Description
-      << " | feature server=" << c.FeatureServer << " | plain=" << c.Plain;
+      << " | feature server=" << c.FeatureServer << " | plain=" << c.Plain
+      << " | licences=" << c.Licences;
   return out.str();
 }
 
@@ -573,6 +656,8 @@ const char* const kUsualCheckoutLines[] = {
     "    wofa PC-WOFA PC-WOFA (v1.0) (lic01/27000 40004), start Fri 5/11 7:42 (linger: 594000)",
     "    beca PC-BECA PC-BECA (v1.0) (lic01/27000 219), start Fri 5/11 9:11  (linger: 6876 / 13479)",
     "    tadiwo PC-TADIWO PC-TADIWO (v1.0) (lic01/27000 25341), start Fri 5/11 6:57, 2 licenses",
+    "    user1 server9 /dev/tty (v61.9) (host3/27002 18856), start Fri 5/8 14:12, 16 licenses",
+    "    u4 s4 s4 (v1.0) (lic-1/1999 2), start Mon 5/11 8:17, 17 licenses (linger: 86400)",
 };
 
 // Each line changed by one byte in every way (OneByteChanges). The usual

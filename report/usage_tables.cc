@@ -13,6 +13,7 @@ void ResetUsageTables(UsageTables& tables) {
   tables.Features.assign(1, FeatureRecord());
   tables.Checkouts.assign(1, CheckoutRecord());
   tables.Unreported.clear();
+  tables.Queued.clear();
   tables.Texts.Clear();
   tables.SecondTexts.Clear();
 }

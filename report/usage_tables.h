@@ -79,6 +79,9 @@ struct FeatureRecord {
   // a page must escape ('"', '&', '<', '>'), as its line was found to hold
   // none: the page then copies the fields as they stand.
   bool Plain = false;
+  // Licences asked for by the feature's queued requests ("queued for 2
+  // licenses"), summed: what waits for a seat to come free.
+  int32_t Queued = 0;
 };
 
 // One checked-out licence. The Vault page reuses the table for its rows.
@@ -98,6 +101,9 @@ struct CheckoutRecord {
   // True when no field holds a character a page must escape, as a
   // FeatureRecord's Plain says; only a line read whole sets it.
   bool Plain = false;
+  // The licences the line holds: N of a line ending ", N licenses", else 1.
+  // For a queued request, the licences it waits for.
+  int32_t Licences = 1;
 };
 
 // The checkout starts read so far, by their date and time as the lines
@@ -134,6 +140,9 @@ struct UsageTables {
   // The servers of the server list that the report does not show (see
   // FindUnreportedServers); not part of the report's own records.
   std::vector<ServerRecord> Unreported;
+  // The queued requests ("... queued for 1 license"), in report order: a
+  // request holds no licence yet, so it is no checkout.
+  std::vector<CheckoutRecord> Queued;
   int32_t ServerCount = 0;
   int32_t FeatureCount = 0;
   int32_t CheckoutCount = 0;
