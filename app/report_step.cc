@@ -14,6 +14,7 @@
 
 #include "app/support_files.h"
 #include "app/vault_table.h"
+#include "html/glance.h"
 #include "html/page_frame.h"
 #include "html/page_tables.h"
 #include "report/checkout_line.h"
@@ -119,6 +120,9 @@ struct ReadContext {
   // True once a line went to a parser: a report with none (an empty file,
   // the shell's "not found", an error of the utility's start) is no report.
   bool readable = false;
+  // With "Glance:" on, seconds between two writes of the pages, which the
+  // heads give the browser to tell a page left behind; 0: plain heads.
+  int64_t glance_period = 0;
 };
 
 // The banner line starts every page with its head.
@@ -128,6 +132,12 @@ void AddPageHeads(std::string_view banner, ReadContext& context) {
     std::optional<std::string> head =
         PageHead(banner, page, context.formats, context.history_button);
     if (!head) continue;
+    if (context.glance_period > 0) {
+      const std::string written =
+          context.formats.ShortDate(context.now) + " " + context.formats.LongTime(context.now);
+      head = GlanceHead(std::move(*head), written, context.platform.UnixTime(),
+                        context.glance_period);
+    }
     context.pages[page - 1] += *head;
     context.pages[page - 1] += kCrLf;
   }
@@ -551,7 +561,11 @@ void AddVaultTable(Platform& platform, Config& config, ReportState& state, std::
     };
     AppendReportFigures(state.tables, to_utf8, state.metrics.figures);
   }
-  page += VaultTable(platform, config, state.vault, state.tables);
+  if (config.Glance > 0) {
+    page += MadeSortable(VaultTable(platform, config, state.vault, state.tables));
+  } else {
+    page += VaultTable(platform, config, state.vault, state.tables);
+  }
   if (metrics && vault_server_set) {
     AppendVaultFigures(VaultLicencesHeld(state.tables), state.metrics.figures);
   }
@@ -562,7 +576,11 @@ void AddVaultTable(Platform& platform, Config& config, ReportState& state, std::
 void BuildServersAndProducts(const Config& config, UsageTables& tables, PageTexts& pages) {
   AppendServersTable(tables, pages[0], config.ServerState > 0);
   SortFromOne(tables.Features, &FeatureRecord::Description);
-  AppendProductsTable(tables, pages[1]);
+  if (config.Glance > 0) {
+    AppendGlanceProductsTable(tables, pages[1]);
+  } else {
+    AppendProductsTable(tables, pages[1]);
+  }
 }
 
 // The tables and the usage log, after the report was read. The pages
@@ -578,8 +596,13 @@ void BuildTables(Platform& platform, Config& config, ReportState& state, PageTex
       [&] { BuildServersAndProducts(config, tables, pages); },
       [&] {
         SortFromOne(tables.Checkouts, &CheckoutRecord::UserName);
-        pages[2] += UsersTableHead();
-        AppendUsersTableRows(tables, pages[2], state.log.LogText);
+        if (config.Glance > 0) {
+          pages[2] += GlanceUsersTableHead();
+          AppendGlanceUsersTableRows(tables, pages[2], state.log.LogText);
+        } else {
+          pages[2] += UsersTableHead();
+          AppendUsersTableRows(tables, pages[2], state.log.LogText);
+        }
         // A log that cannot be written keeps its snapshot for the next
         // cycle; the pages are written all the same.
         Status status = WriteUsageLog(platform, config, state.log, read_at);
@@ -598,6 +621,7 @@ Status WritePages(Platform& platform, const Config& config, PageTexts& pages) {
   const std::array<const std::string*, 4> paths = {&config.ServersPage, &config.ProductsPage,
                                                    &config.UsersPage, &config.VaultPage};
   for (std::string& page : pages) {
+    if (config.Glance > 0) page += GlanceScript();
     page += PageFoot();
     page += kCrLf;
     page += kCrLf;
@@ -640,6 +664,14 @@ void NoteReportCutShort(Platform& platform, const UsageTables& tables) {
                       std::to_string(tables.MaxRecords) + " records of one kind");
 }
 
+// How often the pages are rewritten, in seconds: a cycle (a second, Delay
+// and Interval), or the pages' own refresh when that is longer.
+int64_t GlancePeriod(const Config& config) {
+  constexpr int64_t kPageRefreshSeconds = 30;
+  const int64_t cycle = 1 + (int64_t{config.DelayMs} + config.IntervalMs) / 1000;
+  return std::max(kPageRefreshSeconds, cycle);
+}
+
 // Everything but the metrics file. `skipped` is set when the report held
 // nothing to read.
 Status RunReportStep(Platform& platform, Config& config, ReportState& state, bool& skipped) {
@@ -658,6 +690,7 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state, boo
                       read_at,           state.tables, pages,
                       state.log.LogText, state.checkout_lines, handoff,
                       config.History > 0, std::string(), false};
+  if (config.Glance > 0) context.glance_period = GlancePeriod(config);
   status = ReadReport(config, context);
   if (!status.ok()) return status;
   if (!context.readable) {

@@ -678,6 +678,7 @@ TEST_F(ProcessReportTest, AReportOfFortyThousandCheckoutsIsReadWhole) {
 struct GoldenCase {
   const char* report;
   const char* locale;
+  int16_t glance = 0;  // "Glance:"; its golden files lie in <report>_glance
 };
 
 Config GoldenConfig() {
@@ -736,7 +737,8 @@ void ExpectGolden(const std::filesystem::path& golden,
 
 TEST(ProcessReportGolden, PagesAndLogMatchTheGoldenFiles) {
   const GoldenCase kCases[] = {{"site_week", "us"}, {"odd_lines", "iso"}, {"server_down", "us"},
-                              {"plain_site", "us"}};
+                              {"plain_site", "us"},     {"queued_site", "us", 1},
+                              {"site_week", "us", 1}};
   const std::filesystem::path root = SourceRoot();
   for (const GoldenCase& c : kCases) {
     SCOPED_TRACE(c.report);
@@ -746,11 +748,13 @@ TEST(ProcessReportGolden, PagesAndLogMatchTheGoldenFiles) {
     FakePlatform platform;
     platform.locale = c.locale;
     Config config = GoldenConfig();
+    config.Glance = c.glance;
     for (const char* name : kSupportFiles) platform.PutFile("C:\\Quorin\\" + std::string(name), "");
     platform.PutFile(config.ReportFile, report);
     ReportState state;
     ASSERT_TRUE(ProcessReport(platform, config, state).ok());
-    const std::filesystem::path golden = root / "tests/golden" / c.report;
+    const std::filesystem::path golden =
+        root / "tests/golden" / (std::string(c.report) + (c.glance > 0 ? "_glance" : ""));
     if (std::getenv("QUORIN_UPDATE_GOLDEN") != nullptr) {
       UpdateGolden(golden, WrittenFiles(platform));
     } else {

@@ -158,6 +158,7 @@ Status ReadLine(Platform& platform, Config& config, const std::string& line, boo
   if (has("Timeout:") && !(status = ReadMilliseconds("Timeout:", value, config.TimeoutMs)).ok()) return status;
   if (has("History:") && !(status = ReadSmallNumber("History:", value, config.History)).ok()) return status;
   if (has("ServerState:") && !(status = ReadSmallNumber("ServerState:", value, config.ServerState)).ok()) return status;
+  if (has("Glance:") && !(status = ReadSmallNumber("Glance:", value, config.Glance)).ok()) return status;
   if (has("Metrics:")) {
     config.MetricsFile = FromProgramDirectory(config, WithoutQuotesTrimmed(value), platform.Separator());
   }
@@ -185,6 +186,7 @@ void StartRead(Platform& platform, Config& config) {
   config.History = defaults.History;
   config.ServerState = defaults.ServerState;
   config.MetricsFile = defaults.MetricsFile;
+  config.Glance = defaults.Glance;
 }
 
 // Points every derived path into the HTML directory. Without an

@@ -29,6 +29,7 @@ struct Config {
   int16_t History = 0;         // "History:" days on the HISTORY page; 0: no history
   int16_t ServerState = 0;     // "ServerState:" greater than 0: State column on SERVERS
   std::string MetricsFile;     // "Metrics:" the Prometheus text file; empty: none
+  int16_t Glance = 0;          // "Glance:" greater than 0: free seats, sorting, page age
 
   std::string ProgramDirectory;  // no trailing separator
   std::string IniFile;

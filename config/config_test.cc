@@ -80,6 +80,7 @@ TEST_F(ReadConfigTest, ValuesThatAreNotNumbersAreRefusedNamingTheKey) {
       {"Sound: 0.5", "\"Sound:\" is not a whole number"},
       {"Logging: on", "\"Logging:\" is not a whole number"},
       {"History: 30 days", "\"History:\" is not a whole number"},
+      {"Glance: yes", "\"Glance:\" is not a whole number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -158,7 +159,10 @@ TEST_F(ReadConfigTest, RelativePathsAreTakenFromTheProgramDirectoryOnce) {
 }
 
 TEST_F(ReadConfigTest, OptionalKeysFallBackToTheirDefaultsWhenRemoved) {
-  ASSERT_TRUE(Read("Timeout: 90\r\nHistory: 30\r\nServerState: 1\r\nMetrics: C:\\m.prom\r\n").ok());
+  ASSERT_TRUE(
+      Read("Timeout: 90\r\nHistory: 30\r\nServerState: 1\r\nMetrics: C:\\m.prom\r\nGlance: 1\r\n")
+          .ok());
+  EXPECT_EQ(config_.Glance, 1);
   EXPECT_EQ(config_.TimeoutMs, 90000);
   EXPECT_EQ(config_.History, 30);
   EXPECT_EQ(config_.ServerState, 1);
@@ -168,6 +172,7 @@ TEST_F(ReadConfigTest, OptionalKeysFallBackToTheirDefaultsWhenRemoved) {
   EXPECT_EQ(config_.History, 0);
   EXPECT_EQ(config_.ServerState, 0);
   EXPECT_EQ(config_.MetricsFile, "");
+  EXPECT_EQ(config_.Glance, 0);
   EXPECT_FALSE(Read("History: 99999\r\n").ok());
 }
 

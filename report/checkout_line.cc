@@ -392,6 +392,7 @@ Status ReadByTokens(std::string_view text, std::string_view line, const LineRead
       ReadStartOnce({tokens[kDateToken], tokens[kTimeToken]}, reading);
   if (!start) return Fail("without a readable start date and time", line);
   record.StartTime = start->Text;
+  record.StartSeconds = start->Seconds;
   record.Licences = tokens.size() > kCountWordToken
                         ? LicencesHeld(tokens[kTimeToken], tokens[kCountToken],
                                        tokens[kCountWordToken])
@@ -453,6 +454,7 @@ bool ReadUsualShape(std::string_view text, const LineReading& reading, CheckoutR
   const FeatureRecord& feature = reading.feature;
   CopyFeature(feature, record);
   record.StartTime = start->Text;
+  record.StartSeconds = start->Seconds;
   record.Licences = usual.size() > kCountWordToken
                         ? LicencesHeld(usual.Token(kTimeToken), usual.Token(kCountToken),
                                        usual.Token(kCountWordToken))

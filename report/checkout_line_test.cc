@@ -598,7 +598,7 @@ std::string Fields(const CheckoutRecord& c) {
       << " | handle=" << c.Handle << " | start=" << c.StartTime << " | linger=" << c.Linger
       << " | feature=" << c.FeatureName << " | description=" << c.Description
       << " | feature server=" << c.FeatureServer << " | plain=" << c.Plain
-      << " | licences=" << c.Licences;
+      << " | licences=" << c.Licences << " | start seconds=" << c.StartSeconds;
   return out.str();
 }
 

@@ -104,6 +104,9 @@ struct CheckoutRecord {
   // The licences the line holds: N of a line ending ", N licenses", else 1.
   // For a queued request, the licences it waits for.
   int32_t Licences = 1;
+  // The start in serial seconds, for an order that a page's text of it,
+  // in the locale's date form, does not give; 0 without a start.
+  int64_t StartSeconds = 0;
 };
 
 // The checkout starts read so far, by their date and time as the lines
