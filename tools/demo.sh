@@ -16,7 +16,7 @@ for f in Quorin-Users.htm mnu_arrow.gif mnu_blank.gif mnu_radaz.css Quorin_Help.
   cp "$build/$f" "$demo/"
 done
 cp "$root/tools/demo/lmstat-report.txt" "$demo/lmutil-report.txt"
-printf 'Delay: 2\r\nInterval: 0\r\nSound: 0\r\nServers: 27000@licsrv1:27000@licsrv2\r\nHtmlPath: %s\r\nHistory: 30\r\n' \
+printf 'Delay: 2\r\nInterval: 0\r\nSound: 0\r\nServers: 27000@licsrv1:27000@licsrv2\r\nHtmlPath: %s\r\nHistory: 30\r\nGlance: 1\r\n' \
   "$demo/html" > "$demo/Quorin.ini"
 echo "Running one Quorin cycle in $demo ..."
 (cd "$demo" && ./Quorin)

@@ -58,6 +58,11 @@ cat > "$WORK/check.js" <<'JS'
     'Quorin-Users.htm': [7], 'Quorin-Vault.htm': [6], 'Quorin_Help.htm': [],
     'Quorin-History.htm': [10]
   };
+  // With "Glance: 1" PRODUCTS has Free, Used % and Queued, USERS Licences.
+  if (document.getElementById('written')) {
+    headers['Quorin-Products.htm'] = [10];
+    headers['Quorin-Users.htm'] = [8];
+  }
   // With the history on, every page links HISTORY, the help page's copy
   // in the HTML directory too.
   var buttons = quorinHistory ? 6 : 5;

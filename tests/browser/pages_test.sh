@@ -10,3 +10,4 @@ trap 'rm -rf "$work"' EXIT
 "$src/tools/demo.sh" "$(dirname "$quorin")" "$work/demo" >/dev/null
 mkdir -p "$shots"
 "$src/tests/browser/check_pages.sh" "$work/demo/html" "$shots"
+"$src/tests/browser/check_glance.sh" "$work/demo/html" "$shots"
