@@ -25,9 +25,14 @@ constexpr char kHeader[] =
     "    <th>Unused<br>seats</th>"
     "    <th>Daily peak<br>and Issued</th>";
 
-// The chart's size on the page, in pixels.
-constexpr int kChartWidth = 160;
-constexpr int kChartHeight = 32;
+// The chart's size on the page, in pixels, and where its plot lies in it:
+// room on the left for the values of the y axis, below for the days.
+constexpr int kChartWidth = 480;
+constexpr int kChartHeight = 120;
+constexpr int kPlotLeft = 34;
+constexpr int kPlotTop = 6;
+constexpr int kPlotWidth = kChartWidth - kPlotLeft - 6;
+constexpr int kPlotHeight = kChartHeight - kPlotTop - 22;
 
 using Series = std::vector<std::pair<int64_t, const DayFigures*>>;
 
@@ -49,10 +54,15 @@ void AppendCommand(char command, int64_t number, std::string& out) {
 struct ChartPaths {
   std::string peak;
   std::string issued;
+  // A column for each recorded day, its figures in its title, and a mark
+  // above the scale on each day at full use.
+  std::string days;
+  std::string full;
   int64_t peak_next = -1;    // the column after the last peak drawn
   int64_t issued_next = -1;  // the column after the last Issued drawn
 
-  void Add(int64_t column, const DayFigures& figures, int64_t scale) {
+  void Add(int64_t column, int64_t day, const DayFigures& figures, int64_t scale) {
+    AddDay(column, day, figures, scale);
     if (column != peak_next) {
       Close(scale);
       AppendCommand('M', column, peak);
@@ -62,6 +72,23 @@ struct ChartPaths {
     AppendCommand('H', column + 1, peak);
     peak_next = column + 1;
     if (figures.Issued) AddIssued(column, *figures.Issued, scale);
+  }
+
+  // "2026-03-14: peak 7 of 10" over the day's whole column, so that a
+  // pointer anywhere on it shows the figures.
+  void AddDay(int64_t column, int64_t day, const DayFigures& figures, int64_t scale) {
+    const int64_t top = -(scale / 8 + 1);
+    days += "<rect class=\"day\" x=\"" + std::to_string(column) + "\" y=\"" +
+            std::to_string(top) + "\" width=\"1\" height=\"" + std::to_string(scale - top) +
+            "\" fill=\"transparent\"><title>" + FormatIsoDate(CivilFromDays(day)) + ": peak " +
+            std::to_string(figures.PeakInUse);
+    if (figures.Issued) days += " of " + std::to_string(*figures.Issued);
+    if (figures.FullUseSteps.value_or(0) > 0) days += ", full use";
+    days += "</title></rect>";
+    if (figures.FullUseSteps.value_or(0) <= 0) return;
+    full += "<rect class=\"full\" x=\"" + std::to_string(column) + "\" y=\"" +
+            std::to_string(top) + "\" width=\"1\" height=\"" + std::to_string(-top) +
+            "\" fill=\"#c0392b\"/>";
   }
 
   void AddIssued(int64_t column, int64_t count, int64_t scale) {
@@ -122,28 +149,70 @@ void AddFigures(int64_t day, const DayFigures& figures, HistoryWindow window, Fe
 
 void DrawSeries(const Series& series, HistoryWindow window, FeatureRow& row) {
   row.paths = ChartPaths();
-  for (const auto& [day, figures] : series) row.paths.Add(day - window.first, *figures, row.scale);
+  for (const auto& [day, figures] : series) {
+    row.paths.Add(day - window.first, day, *figures, row.scale);
+  }
 }
 
-// The chart as inline SVG; the row's paths are complete.
+std::string IsoDay(int64_t day) { return FormatIsoDate(CivilFromDays(day)); }
+
+// A label of the chart at (x, y) in pixels; `anchor` "start", "middle" or
+// "end".
+void AppendLabel(const char* name, int x, int y, const char* anchor, const std::string& text,
+                 std::string& out) {
+  out += "<text class=\"";
+  out += name;
+  out += "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+         "\" text-anchor=\"" + anchor + "\">" + text + "</text>";
+}
+
+// The axes around the plot: the scale's top value where the plot reaches
+// it and 0 at its base, the first and the last day of the window below.
+void AppendAxes(const FeatureRow& row, HistoryWindow window, std::string& out) {
+  const int64_t room = row.scale / 8 + 1;  // above the scale, as the plot's viewBox has it
+  const int scale_y = kPlotTop + static_cast<int>(room * kPlotHeight / (row.scale + room));
+  const int base_y = kPlotTop + kPlotHeight;
+  out += "<g font-family=\"sans-serif\" font-size=\"11\" fill=\"#333333\">";
+  AppendLabel("ytop", kPlotLeft - 4, scale_y + 4, "end", std::to_string(row.scale), out);
+  AppendLabel("ybase", kPlotLeft - 4, base_y, "end", "0", out);
+  AppendLabel("xfirst", kPlotLeft, kChartHeight - 4, "start", IsoDay(window.first), out);
+  AppendLabel("xlast", kPlotLeft + kPlotWidth, kChartHeight - 4, "end", IsoDay(window.last),
+              out);
+  out += "</g><path class=\"axis\" fill=\"none\" stroke=\"#333333\" d=\"M" +
+         std::to_string(kPlotLeft) + " " + std::to_string(kPlotTop) + "V" +
+         std::to_string(base_y) + "H" + std::to_string(kPlotLeft + kPlotWidth) + "M" +
+         std::to_string(kPlotLeft - 3) + " " + std::to_string(scale_y) + "H" +
+         std::to_string(kPlotLeft) + "\"/>";
+}
+
+// The chart as inline SVG; the row's paths are complete. The plot is drawn
+// a day to a unit and stretched over its room; the day columns lie under
+// the peaks and the Issued line, which let the pointer through to them.
 void AppendChart(const FeatureRow& row, HistoryWindow window, std::string& out) {
   const std::string top = std::to_string(-(row.scale / 8 + 1));
   const std::string width = std::to_string(window.last - window.first + 1);
   const std::string height = std::to_string(row.scale + row.scale / 8 + 1);
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
   out += std::to_string(kChartWidth) + "\" height=\"" + std::to_string(kChartHeight);
+  out += "\" role=\"img\"><title>";
+  AppendEscaped(out, row.code);
+  out += ": daily peak in use (filled), Issued (line), days at full use (marked)</title>";
+  AppendAxes(row, window, out);
+  out += "<svg x=\"" + std::to_string(kPlotLeft) + "\" y=\"" + std::to_string(kPlotTop) +
+         "\" width=\"" + std::to_string(kPlotWidth) + "\" height=\"" +
+         std::to_string(kPlotHeight);
   // Room above the highest figure, so that the Issued line is not cut.
   out += "\" viewBox=\"0 " + top + " " + width + " " + height;
-  out += "\" preserveAspectRatio=\"none\" role=\"img\"><title>";
-  AppendEscaped(out, row.code);
-  out += ": daily peak in use (filled) and Issued (line)</title><rect y=\"" + top +
-         "\" width=\"" + width + "\" height=\"" + height;
-  out += "\" fill=\"#ffffff\"/><path class=\"peak\" fill=\"#7fa7d1\" d=\"";
+  out += "\" preserveAspectRatio=\"none\"><rect y=\"" + top + "\" width=\"" + width +
+         "\" height=\"" + height + "\" fill=\"#ffffff\"/>";
+  out += row.paths.days;
+  out += row.paths.full;
+  out += "<path class=\"peak\" fill=\"#7fa7d1\" d=\"";
   out += row.paths.peak;
-  out += "\"/><path class=\"issued\" fill=\"none\" stroke=\"#b03a2e\" stroke-width=\"1.5\" "
-         "vector-effect=\"non-scaling-stroke\" d=\"";
+  out += "\" pointer-events=\"none\"/><path class=\"issued\" fill=\"none\" stroke=\"#b03a2e\" "
+         "stroke-width=\"1.5\" vector-effect=\"non-scaling-stroke\" pointer-events=\"none\" d=\"";
   out += row.paths.issued;
-  out += "\"/></svg>";
+  out += "\"/></svg></svg>";
 }
 
 std::string Count(const std::optional<int64_t>& count) {
@@ -174,8 +243,6 @@ void AppendFeatureRow(const FeatureRow& row, HistoryWindow window, std::string& 
   page += kCrLf;
 }
 
-std::string IsoDay(int64_t day) { return FormatIsoDate(CivilFromDays(day)); }
-
 // "Last 30 days: 2026-04-13 to 2026-05-12. Recorded: 2026-05-06 to 2026-05-12."
 std::string WindowLine(const DayRecords& days, HistoryWindow window) {
   std::string line = "<p>Last " + std::to_string(window.last - window.first + 1) + " days: " +
@@ -187,7 +254,9 @@ std::string WindowLine(const DayRecords& days, HistoryWindow window) {
          ".</p>" + kCrLf;
 }
 
-bool ByProduct(const FeatureRow& a, const FeatureRow& b) {
+// The features most often at full use first, then by product.
+bool ByFullUseThenProduct(const FeatureRow& a, const FeatureRow& b) {
+  if (a.full_use_days != b.full_use_days) return a.full_use_days > b.full_use_days;
   return a.product != b.product ? a.product < b.product : a.code < b.code;
 }
 
@@ -245,7 +314,7 @@ struct HistoryPageRows::Kept {
     const int64_t scale = row.scale;
     AddFigures(window.last, figures, window, row);
     if (row.scale != scale && found != index.end()) DrawSeries(series[found->second], window, row);
-    row.paths.Add(window.last - window.first, figures, row.scale);
+    row.paths.Add(window.last - window.first, window.last, figures, row.scale);
   }
 };
 
@@ -260,7 +329,7 @@ void HistoryPageRows::AppendBody(const DayRecords& days, HistoryWindow window,
     kept_->Build(days, window);
   }
   std::vector<FeatureRow> rows = kept_->WithToday(days);
-  std::sort(rows.begin(), rows.end(), ByProduct);
+  std::sort(rows.begin(), rows.end(), ByFullUseThenProduct);
   page += WindowLine(days, window);
   page += TableOpen(kHeader);
   page += kCrLf;

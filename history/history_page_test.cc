@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorin {
 namespace {
 
@@ -39,6 +41,66 @@ TEST(UsageChart, DrawsPeaksAsFilledRunsAndIssuedAsABrokenLine) {
   EXPECT_NE(svg.find("d=\"M0 0H1V0H2M3 0H4\""), std::string::npos) << svg;
   EXPECT_EQ(svg.find("<script"), std::string::npos);
   EXPECT_EQ(svg.rfind("</svg>"), svg.size() - 6);
+}
+
+// The chart can be read: 480 x 120 pixels, the scale's top value and 0 on
+// the y axis, the window's first and last day under it, a column for each
+// recorded day titled with its figures, and a mark on each day at full use.
+TEST(UsageChart, AxesDatesAndEachDaysFiguresOnHover) {
+  DayFigures full = Figures(10, 10);
+  full.FullUseSteps = 3;
+  const DayFigures low = Figures(2, {}), none_full = Figures(8, 10);
+  const HistoryWindow window{kToday - 29, kToday};
+  const std::string svg =
+      UsageChart("ACD", {{kToday - 29, &none_full}, {kToday - 1, &full}, {kToday, &low}}, window);
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"480\" height=\"120\"", 0),
+            0u)
+      << svg;
+  const struct {
+    const char* what;
+    const char* text;
+  } parts[] = {
+      {"top value", "class=\"ytop\" x=\"30\""},
+      {"top value text", "text-anchor=\"end\">10</text>"},
+      {"base", "text-anchor=\"end\">0</text>"},
+      {"first day", "text-anchor=\"start\">2026-04-13</text>"},
+      {"last day", "text-anchor=\"end\">2026-05-12</text>"},
+      {"a day's figures", "<title>2026-04-13: peak 8 of 10</title>"},
+      {"full use", "<title>2026-05-11: peak 10 of 10, full use</title>"},
+      {"Issued unknown", "<title>2026-05-12: peak 2</title>"},
+      {"full-use mark", "<rect class=\"full\" x=\"28\" y=\"-2\" width=\"1\" height=\"2\""},
+      {"plot", "viewBox=\"0 -2 30 12\""},
+  };
+  for (const auto& part : parts) {
+    SCOPED_TRACE(part.what);
+    EXPECT_NE(svg.find(part.text), std::string::npos) << svg;
+  }
+  EXPECT_EQ(svg.find("class=\"full\" x=\"0\""), std::string::npos);
+  EXPECT_EQ(svg.find("class=\"full\" x=\"29\""), std::string::npos);
+}
+
+// Rows with more days at full use come first; equal ones by product.
+TEST(AppendHistoryBody, FeaturesMostOftenAtFullUseFirst) {
+  DayRecords days;
+  auto at = [](int64_t peak, int64_t issued, int64_t full_steps, const char* product) {
+    DayFigures figures = Figures(peak, issued);
+    figures.Product = product;
+    figures.FullUseSteps = full_steps;
+    return figures;
+  };
+  days[kToday - 1]["A"] = at(1, 5, 0, "Alpha");
+  days[kToday - 1]["B"] = at(5, 5, 2, "Beta");
+  days[kToday]["B"] = at(5, 5, 1, "Beta");
+  days[kToday]["C"] = at(3, 3, 4, "Gamma");
+  days[kToday]["D"] = at(1, 5, 0, "Delta");
+  std::string page;
+  AppendHistoryBody(days, WindowOf(kToday, 7), page);
+  std::vector<size_t> places;
+  for (const char* code : {"<td>B</td>", "<td>C</td>", "<td>A</td>", "<td>D</td>"}) {
+    places.push_back(page.find(code));
+  }
+  EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << page;
+  EXPECT_EQ(places.back() == std::string::npos, false);
 }
 
 TEST(UsageChart, NothingRecordedGivesAnEmptyChartOfScaleOne) {

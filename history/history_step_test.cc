@@ -150,9 +150,10 @@ TEST_F(HistoryStepTest, CraftedWeekGivesTheExactExportWithOrWithoutRestarts) {
 TEST_F(HistoryStepTest, CraftedWeekGivesThePageFigures) {
   RunWeek(false);
   const std::vector<std::vector<std::string>> expected = {
-      // Feature, Product, Issued, today, 7 days, 30 days, window, full use days, unused
-      {"ACD", "AutoCAD", "17", "3", "15", "15", "15", "1", "2"},
+      // Feature, Product, Issued, today, 7 days, 30 days, window, full use days, unused;
+      // the features most often at full use first.
       {"INV", "Inventor, &quot;Pro&quot;", "4", "0", "4", "4", "4", "2", "0"},
+      {"ACD", "AutoCAD", "17", "3", "15", "15", "15", "1", "2"},
       {"UNC", "Uncounted tool", "", "", "0", "0", "0", "0", ""},
   };
   EXPECT_EQ(PageRows(), expected);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs Quorin for one cycle (Interval 0) in demo/ (or DIR), a program
 # directory of its own with the stand-in status utility printing a bundled
-# sample report, and tells where the pages are.
+# sample report, with the pages at a glance and a month of usage history,
+# and tells where the pages are.
 #   demo.sh [BUILD_DIR [DIR]]
 set -euo pipefail
 build="${1:-build/native}"
@@ -20,6 +21,24 @@ printf 'Delay: 2\r\nInterval: 0\r\nSound: 0\r\nServers: 27000@licsrv1:27000@lics
   "$demo/html" > "$demo/Quorin.ini"
 echo "Running one Quorin cycle in $demo ..."
 (cd "$demo" && ./Quorin)
+# A month of usage logs before today, made from today's: each day keeps a
+# share of its checkouts (fewer at weekends, most on a few busy days), so
+# that the HISTORY page has thirty days to draw. A second cycle, a new
+# start, reads them into the history.
+today_log="$demo/html/z_Log_$(date +%Y-%m-%d).log"
+if [ -f "$today_log" ]; then
+  for ago in $(seq 1 29); do
+    day=$(date -d "-$ago day" +%Y-%m-%d)
+    weekday=$(date -d "-$ago day" +%u)
+    awk -v ago="$ago" -v weekday="$weekday" '
+      NR == 1 { print; next }
+      {
+        share = weekday >= 6 ? 3 : (ago % 9 == 2 ? 10 : 6 + ago % 4)
+        if ((NR * 7 + ago * 13) % 10 < share) print
+      }' "$today_log" > "$demo/html/z_Log_$day.log"
+  done
+  (cd "$demo" && ./Quorin)
+fi
 echo
 echo "The pages are in $demo/html:"
 ls "$demo/html"

@@ -132,8 +132,10 @@ cat > "$WORK/check.js" <<'JS'
   }
 
   // Each feature row of the HISTORY page carries its chart: an inline SVG
-  // with the filled peaks and the Issued line, drawn with a size that fits
-  // the row, and at least one chart shows a peak.
+  // of at least 480 x 120 px with the filled peaks and the Issued line, its
+  // axis labels (the scale's top value, 0, the window's first and last
+  // day) and a titled column per recorded day, and at least one chart
+  // shows a peak.
   function checkCharts() {
     if (page !== 'Quorin-History.htm') return;
     var rows = document.querySelectorAll('table[border="1"] tr');
@@ -142,8 +144,17 @@ cat > "$WORK/check.js" <<'JS'
       var svg = rows[r].querySelector('td > svg');
       if (!svg) { problems.push('row ' + r + ' has no chart'); continue; }
       var box = svg.getBoundingClientRect();
-      if (box.width <= 0 || box.height <= 0 || box.width > 320) {
+      if (box.width < 480 || box.height < 120) {
         problems.push('chart ' + r + ' is ' + box.width + ' x ' + box.height);
+      }
+      var labels = ['ytop', 'ybase', 'xfirst', 'xlast'].filter(function (name) {
+        var label = svg.querySelector('text.' + name);
+        return !label || !label.textContent || label.getBBox().width <= 0;
+      });
+      if (labels.length) problems.push('chart ' + r + ' lacks the labels ' + labels.join(', '));
+      var day = svg.querySelector('rect.day > title');
+      if (!day || !/^\d{4}-\d\d-\d\d: peak \d+/.test(day.textContent)) {
+        problems.push('chart ' + r + ' has no titled day');
       }
       var peak = svg.querySelector('path.peak'), issued = svg.querySelector('path.issued');
       if (!peak || !issued || !svg.querySelector('title')) {
