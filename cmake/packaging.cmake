@@ -2,8 +2,9 @@
 # the native release build into a Debian package and a tarball, all named
 # with the project's version.
 #
-#   Quorin-<version>-win64.zip           Quorin.exe, support files, Quorin.ini, read-me
-#   quorin_<version>_amd64.deb           /usr/lib/quorin, /etc/quorin, /var/lib/quorin, systemd unit
+#   Quorin-<version>-win64.zip           Quorin.exe, support files, Quorin.ini, read-me, monitoring/
+#   quorin_<version>_amd64.deb           /usr/lib/quorin, /etc/quorin, /var/lib/quorin, systemd unit,
+#                                        /usr/share/quorin/monitoring
 #   Quorin-<version>-linux-x86_64.tar.gz the same program for other distributions
 #
 # The stand-in lmutil is a test tool and goes into none of them.
@@ -11,6 +12,11 @@
 set(QUORIN_PACKAGING ${PROJECT_SOURCE_DIR}/packaging)
 set(QUORIN_STAGING ${CMAKE_BINARY_DIR}/packaging)
 list(TRANSFORM QUORIN_SUPPORT_FILES PREPEND ${QUORIN_SUPPORT_DIR}/ OUTPUT_VARIABLE quorin_support_paths)
+# The Grafana dashboard and the Prometheus alert rules (with their tests),
+# for the monitoring server rather than for Quorin itself.
+set(quorin_monitoring_files ${PROJECT_SOURCE_DIR}/monitoring/quorin-dashboard.json
+    ${PROJECT_SOURCE_DIR}/monitoring/quorin-alerts.yml
+    ${PROJECT_SOURCE_DIR}/monitoring/quorin-alerts.test.yml)
 
 set(CPACK_PACKAGE_NAME Quorin)
 set(CPACK_PACKAGE_VENDOR "the Quorin authors")
@@ -31,6 +37,7 @@ if(WIN32)
   install(FILES ${quorin_support_paths} ${QUORIN_STAGING}/Quorin.ini
                 ${QUORIN_STAGING}/README-Windows.txt DESTINATION .)
   install(DIRECTORY DESTINATION html)
+  install(FILES ${quorin_monitoring_files} DESTINATION monitoring)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME Quorin-${PROJECT_VERSION}-win64)
   include(CPack)
@@ -61,6 +68,7 @@ install(FILES ${quorin_support_paths} ${QUORIN_STAGING}/portable/Quorin.ini
               ${QUORIN_STAGING}/portable/README-Linux.txt
         DESTINATION . COMPONENT portable)
 install(DIRECTORY DESTINATION html COMPONENT portable)
+install(FILES ${quorin_monitoring_files} DESTINATION monitoring COMPONENT portable)
 
 # The Debian changelog and the README, compressed as Debian wants them: best,
 # without a time stamp.
@@ -84,6 +92,7 @@ install(FILES ${QUORIN_PACKAGING}/debian/copyright ${QUORIN_STAGING}/deb/changel
               ${QUORIN_STAGING}/deb/README.md.gz
         DESTINATION usr/share/doc/quorin COMPONENT deb)
 install(DIRECTORY DESTINATION var/lib/quorin COMPONENT deb)
+install(FILES ${quorin_monitoring_files} DESTINATION usr/share/quorin/monitoring COMPONENT deb)
 
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)

@@ -70,6 +70,8 @@ scrape_configs:
   - job_name: node
     static_configs:
       - targets: ['127.0.0.1:$exporter_port']
+        labels:
+          site: demo
 EOF
   check "Prometheus started" start_server "$sandbox/round_trip/prometheus.log" /-/ready \
     prometheus --config.file="$sandbox/round_trip/prometheus.yml" --storage.tsdb.path="$data"
@@ -90,7 +92,32 @@ EOF
   check "and that the licence server is up" \
     wait_for "query 'quorin_server_up{server=\"LICSRV1\"}' | grep -q ',\"1\"\\]'" 30
   [ "$case_ok" = 1 ] || { query "$in_use"; echo; } | sed 's/^/    Prometheus: /'
+  check_dashboard_queries
   end_servers
+}
+
+# The PromQL of the dashboard FILE, one a line: each panel's "expr" and the
+# series of each variable's "label_values(SERIES, LABEL)", JSON's escaped
+# quotes read back. The file is written one key a line.
+dashboard_queries() {
+  sed -n -e 's/^ *"expr": "\(.*\)",\{0,1\}$/\1/p' \
+         -e 's/^ *"query": "label_values(\(.*\), [a-z]*)",\{0,1\}$/\1/p' "$1" |
+    sed 's/\\"/"/g'
+}
+
+# Every query of the shipped Grafana dashboard, its variables set to "All"
+# (.*), returns data from the Prometheus fed by Quorin's file; the site
+# variable's own query finds the site label the scrape adds.
+check_dashboard_queries() {
+  local expr
+  while IFS= read -r expr; do
+    expr=${expr//\$site/.*}
+    expr=${expr//\$server/.*}
+    check "the dashboard's query returns data: $expr" \
+      wait_for "query '$expr' | grep -q '\"result\":\\[{'" 30
+  done < <(dashboard_queries "$src/monitoring/quorin-dashboard.json")
+  check "the site label reaches Prometheus" \
+    wait_for "query 'quorin_report_success{site=\"demo\"}' | grep -q '\"result\":\\[{'" 30
 }
 
 run_case case_prometheus_reads_quorins_figures
