@@ -114,6 +114,35 @@ case_state_column_and_metrics_file() {
   check "Prometheus's checker accepts it" bash -c "promtool check metrics < '$metrics'"
 }
 
+# With "Glance: 1": PRODUCTS shows free seats and a totals row, USERS the
+# licences of each line and a queued request, every page its written time
+# and script; the metrics count the licences held and queued, whatever the
+# key.
+case_glance_pages_and_queued_requests() {
+  setup glance
+  sed 's/^\(    dmitri .*, 2 licenses\)\r$/\1\r\n    erik WS-ERIK WS-ERIK (v1.0) (licsrv1\/27000 3302) queued for 2 licenses\r/' \
+    "$src/tools/demo/lmstat-report.txt" > "$prog/lmutil-report.txt"
+  write_ini 0 "Glance: 1" "Metrics: quorin.prom"
+  run_quorin
+  check "exit code 0 (was $rc)" test "$rc" = 0
+  check "PRODUCTS has Free and a totals row" \
+    bash -c "grep -q '<th class=\"k4\">Free</th>' '$html/Quorin-Products.htm' &&
+             grep -q '<tr class=\"totals\">' '$html/Quorin-Products.htm'"
+  check "USERS shows dmitri's 2 licences and erik's queued request" \
+    bash -c "grep -q '<td>dmitri</td>.*<td>2</td>  </tr>' '$html/Quorin-Users.htm' &&
+             grep -q '<tr class=\"queued\">    <td>erik</td>.*<td>2 queued</td>' '$html/Quorin-Users.htm'"
+  local page
+  for page in Servers Products Users Vault; do
+    check "$page says when it was written and carries the script" \
+      bash -c "grep -q 'id=\"written\" data-time=\"[0-9]*\"' '$html/Quorin-$page.htm' &&
+               grep -q '^<script>' '$html/Quorin-$page.htm'"
+  done
+  check "the metrics hold the queued licences" grep -qxF \
+    'quorin_feature_queued{server="LICSRV1",feature="87393ACD_2021_0F",product="AutoCAD 2021"} 2' \
+    "$prog/quorin.prom"
+  check "and dmitri's 2 licences" grep -q 'user="dmitri",host="WS-DMITRI"} 2$' "$prog/quorin.prom"
+}
+
 case_second_start_is_refused() {
   setup second_start
   write_ini 60
@@ -375,7 +404,7 @@ case_an_unattended_start_waits_for_its_html_directory() {
 
 cases=()
 for c in case_one_cycle_then_ends case_history_page_and_export case_no_history_without_the_key \
-         case_state_column_and_metrics_file \
+         case_state_column_and_metrics_file case_glance_pages_and_queued_requests \
          case_second_start_is_refused case_stop_ends_the_running_copy \
          case_stop_in_any_letter_case_while_the_query_runs case_missing_configuration_is_named \
          case_missing_html_directory_is_named case_real_report_shapes_reach_the_pages \
