@@ -206,6 +206,34 @@ TEST(MetricsFileStep, QueuedRequestsAndLicencesHeldReachTheMetricsNotTheDefaultP
   }
 }
 
+// A page is stale after three of its rewrites: a cycle is a second plus
+// Delay and Interval, and never counts less than the pages' 30-second
+// refresh. The written time is the clock's.
+TEST(GlanceStep, TheWrittenTimeAndTheRewritePeriodReachEveryPage) {
+  const struct {
+    int32_t delay_ms;
+    int32_t interval_ms;
+    const char* period;
+  } cases[] = {{0, 0, "30"}, {2000, 300000, "303"}, {2500, 26000, "30"}, {5000, 60000, "66"}};
+  const std::string report = ReadBytes(SourceRoot() / "tests/fixtures/metrics/small_site.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.period);
+    Site site;
+    site.config.Glance = 1;
+    site.config.DelayMs = c.delay_ms;
+    site.config.IntervalMs = c.interval_ms;
+    const Status status = site.Run(report);
+    ASSERT_TRUE(status.ok()) << status.message();
+    const std::string written = "id=\"written\" data-time=\"" +
+                                std::to_string(site.platform.UnixTime()) + "\" data-period=\"" +
+                                c.period + "\">";
+    for (const std::string* page : {&site.config.ServersPage, &site.config.ProductsPage,
+                                    &site.config.UsersPage, &site.config.VaultPage}) {
+      EXPECT_NE(site.File(*page).find(written), std::string::npos) << *page;
+    }
+  }
+}
+
 TEST(MetricsFileStep, TheDefaultsWriteNothingBeyondThePagesAndTheLog) {
   Site site;
   site.platform.PutFile(site.config.ReportFile,

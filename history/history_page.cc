@@ -74,21 +74,35 @@ struct ChartPaths {
     if (figures.Issued) AddIssued(column, *figures.Issued, scale);
   }
 
-  // "2026-03-14: peak 7 of 10" over the day's whole column, so that a
-  // pointer anywhere on it shows the figures.
+  // "2026-03-14: peak 7 of 10" on a line down the day's whole column, as
+  // wide as the column (the group around the lines gives the width), so
+  // that a pointer anywhere on it shows the figures. A year of days of
+  // hundreds of features is megabytes of these, so they are kept short.
   void AddDay(int64_t column, int64_t day, const DayFigures& figures, int64_t scale) {
     const int64_t top = -(scale / 8 + 1);
-    days += "<rect class=\"day\" x=\"" + std::to_string(column) + "\" y=\"" +
-            std::to_string(top) + "\" width=\"1\" height=\"" + std::to_string(scale - top) +
-            "\" fill=\"transparent\"><title>" + FormatIsoDate(CivilFromDays(day)) + ": peak " +
-            std::to_string(figures.PeakInUse);
-    if (figures.Issued) days += " of " + std::to_string(*figures.Issued);
-    if (figures.FullUseSteps.value_or(0) > 0) days += ", full use";
-    days += "</title></rect>";
-    if (figures.FullUseSteps.value_or(0) <= 0) return;
-    full += "<rect class=\"full\" x=\"" + std::to_string(column) + "\" y=\"" +
-            std::to_string(top) + "\" width=\"1\" height=\"" + std::to_string(-top) +
-            "\" fill=\"#c0392b\"/>";
+    const bool full_use = figures.FullUseSteps.value_or(0) > 0;
+    days += "<path d=\"";
+    AppendCommand('M', column, days);
+    days += ".5";
+    AppendCommand(' ', top, days);
+    AppendCommand('V', scale, days);
+    days += "\"><title>";
+    days += FormatIsoDate(CivilFromDays(day));
+    days += ": peak";
+    AppendCommand(' ', figures.PeakInUse, days);
+    if (figures.Issued) {
+      days += " of";
+      AppendCommand(' ', *figures.Issued, days);
+    }
+    if (full_use) days += ", full use";
+    days += "</title></path>";
+    if (!full_use) return;
+    AppendCommand('M', column, full);
+    AppendCommand(' ', top, full);
+    AppendCommand('h', 1, full);
+    AppendCommand('V', 0, full);
+    AppendCommand('h', -1, full);
+    full += 'Z';
   }
 
   void AddIssued(int64_t column, int64_t count, int64_t scale) {
@@ -205,8 +219,11 @@ void AppendChart(const FeatureRow& row, HistoryWindow window, std::string& out) 
   out += "\" viewBox=\"0 " + top + " " + width + " " + height;
   out += "\" preserveAspectRatio=\"none\"><rect y=\"" + top + "\" width=\"" + width +
          "\" height=\"" + height + "\" fill=\"#ffffff\"/>";
+  out += "<g class=\"days\" fill=\"none\" stroke=\"transparent\" stroke-width=\"1\">";
   out += row.paths.days;
+  out += "</g><path class=\"full\" fill=\"#c0392b\" pointer-events=\"none\" d=\"";
   out += row.paths.full;
+  out += "\"/>";
   out += "<path class=\"peak\" fill=\"#7fa7d1\" d=\"";
   out += row.paths.peak;
   out += "\" pointer-events=\"none\"/><path class=\"issued\" fill=\"none\" stroke=\"#b03a2e\" "

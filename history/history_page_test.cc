@@ -68,15 +68,15 @@ TEST(UsageChart, AxesDatesAndEachDaysFiguresOnHover) {
       {"a day's figures", "<title>2026-04-13: peak 8 of 10</title>"},
       {"full use", "<title>2026-05-11: peak 10 of 10, full use</title>"},
       {"Issued unknown", "<title>2026-05-12: peak 2</title>"},
-      {"full-use mark", "<rect class=\"full\" x=\"28\" y=\"-2\" width=\"1\" height=\"2\""},
+      {"a day's column", "<path d=\"M0.5 -2V10\"><title>2026-04-13: "},
+      {"full-use mark", "class=\"full\" fill=\"#c0392b\" pointer-events=\"none\" d=\"M28 -2h1V0h-1Z\""},
       {"plot", "viewBox=\"0 -2 30 12\""},
   };
   for (const auto& part : parts) {
     SCOPED_TRACE(part.what);
     EXPECT_NE(svg.find(part.text), std::string::npos) << svg;
   }
-  EXPECT_EQ(svg.find("class=\"full\" x=\"0\""), std::string::npos);
-  EXPECT_EQ(svg.find("class=\"full\" x=\"29\""), std::string::npos);
+  EXPECT_EQ(svg.find("h-1Z", svg.find("h-1Z") + 1), std::string::npos) << "one day at full use";
 }
 
 // Rows with more days at full use come first; equal ones by product.

@@ -152,7 +152,7 @@ cat > "$WORK/check.js" <<'JS'
         return !label || !label.textContent || label.getBBox().width <= 0;
       });
       if (labels.length) problems.push('chart ' + r + ' lacks the labels ' + labels.join(', '));
-      var day = svg.querySelector('rect.day > title');
+      var day = svg.querySelector('g.days > path > title');
       if (!day || !/^\d{4}-\d\d-\d\d: peak \d+/.test(day.textContent)) {
         problems.push('chart ' + r + ' has no titled day');
       }
