@@ -128,15 +128,18 @@ Status RouteLine(std::string_view line, ReadContext& context) {
 // Sizes the buffers of a step for the report `text` before it is read, so
 // that the first report of a run, or one larger than any before, does not
 // grow each of them step by step, copying megabytes each time: the tables
-// as MakeRoomForRecords says, the PRODUCTS and USERS pages and the snapshot
-// for as many bytes as the report (their rows take a little more than their
-// lines). Later reports of the same size find the room made already.
+// as MakeRoomForRecords says, the PRODUCTS page for as many bytes as the
+// report (its rows take a little more than their lines), the USERS page and
+// the snapshot for twice as many (a checkout's row and its snapshot line
+// carry the feature's description besides its line; room never written is
+// only address space). Later reports of the same size find the room made
+// already.
 void MakeRoomFor(std::string_view text, bool reading_alongside, ReadContext& context) {
   const size_t bytes = text.size();
   MakeRoomForRecords(text, reading_alongside, context.tables, context.checkouts.checkout_lines);
   context.pages[kProductsPage - 1].reserve(bytes);
-  context.pages[kUsersPage - 1].reserve(bytes);
-  context.log_text.reserve(bytes);
+  context.pages[kUsersPage - 1].reserve(2 * bytes);
+  context.log_text.reserve(2 * bytes);
 }
 
 // Once a table is full, the rest of the report is not read; its checkout
