@@ -211,6 +211,17 @@ Status WriteExport(Platform& platform, const Config& config, int64_t today, Hist
 // the last step, tells when it was written.
 Status WritePage(Platform& platform, const Config& config, int64_t today, int64_t now,
                  HistoryState& state) {
+  // With the days before today as they were, the page changes only with
+  // today's figures: unchanged, it need not even be made.
+  static const DayRecord kNoDay;
+  const auto found = state.days.find(today);
+  const DayRecord& today_record = found == state.days.end() ? kNoDay : found->second;
+  if (!state.page_past_changed && state.page_written.known &&
+      SameDay(today_record, state.page_today)) {
+    state.page_waiting = false;
+    return Status::Ok();
+  }
+  state.page_today = today_record;
   std::string body;
   state.page_rows.AppendBody(state.days, WindowOf(today, config.History), body);
   state.page_waiting = false;

@@ -60,6 +60,7 @@ struct HistoryState {
   // for WriteWaitingHistory.
   bool page_past_changed = true;
   bool page_waiting = false;
+  DayRecord page_today;  // today's figures when the page was last made
   int64_t page_written_at = 0;  // the serial seconds of the step that wrote it
   std::string banner;           // the banner of the last step, for the page's head
 };

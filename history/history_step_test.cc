@@ -389,6 +389,7 @@ TEST_F(HistoryStepTest, AStepWritesOnlyWhatChangedAndThePageAtMostOnceAMinute) {
     int day, hour, minute, second;
     const char* in_use;
     V written;
+    const char* issued = "10";
   } steps[] = {
       {12, 9, 0, 0, "3", {kMay, kExport, kPage}},  // the first step writes every file
       {12, 9, 0, 30, "3", {}},                      // nothing changed
@@ -399,6 +400,10 @@ TEST_F(HistoryStepTest, AStepWritesOnlyWhatChangedAndThePageAtMostOnceAMinute) {
       {12, 11, 1, 0, "5", {}},
       {12, 11, 1, 30, "5", {kPage}},                // a minute on, the page catches up
       {12, 11, 1, 40, "6", {kMay, kExport}},
+      {12, 11, 3, 0, "6", {kPage}},                 // the waiting page
+      {12, 11, 5, 0, "6", {kPage}, "12"},  // licences added: only the page shows them
+      {12, 11, 5, 30, "6", {}, "14"},      // and it waits
+      {12, 11, 6, 0, "6", {kPage}, "14"},
       {13, 0, 0, 10, "1", {kMay, kExport, kPage}},  // a new day writes the page at once
   };
   HistoryState state;
@@ -407,8 +412,9 @@ TEST_F(HistoryStepTest, AStepWritesOnlyWhatChangedAndThePageAtMostOnceAMinute) {
     SCOPED_TRACE(testing::Message() << step.day << " " << step.hour << ":" << step.minute << ":"
                                     << step.second << ", in use " << step.in_use);
     platform_.now = DateTime{2026, 5, step.day, step.hour, step.minute, step.second};
-    ASSERT_TRUE(UpdateHistory(platform_, config_, Tables({{"ACD", "AutoCAD", "10", step.in_use}}),
-                              kBanner, state)
+    ASSERT_TRUE(UpdateHistory(platform_, config_,
+                              Tables({{"ACD", "AutoCAD", step.issued, step.in_use}}), kBanner,
+                              state)
                     .ok());
     EXPECT_EQ(Written(platform_), step.written);
   }
