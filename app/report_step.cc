@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -84,19 +85,46 @@ void RunSideBySide(bool two_threads, const Beside& beside, const Here& here) {
 // The checkout lines noted so far, handed from the thread that routes the
 // report's lines to the thread that reads them: a count of lines whose
 // notes, records and features are whole, raised a batch at a time, and a
-// mark once the last line is handed over.
+// mark once the last line is handed over. A reader with nothing to read
+// sleeps until more is handed over; the routing thread takes the lock only
+// to wake it.
 class CheckoutHandoff {
  public:
-  void HandOver(size_t lines) { handed_.store(lines, std::memory_order_release); }
-  void Close() { closed_.store(true, std::memory_order_release); }
+  void HandOver(size_t lines) {
+    handed_.store(lines);
+    if (waiting_.load()) Wake();
+  }
+  void Close() {
+    closed_.store(true);
+    Wake();
+  }
   size_t Handed() const { return handed_.load(std::memory_order_acquire); }
   bool Closed() const { return closed_.load(std::memory_order_acquire); }
 
+  // Returns once more than `read` lines are handed over, or the handoff is
+  // closed. The reader's mark and the router's count are both sequentially
+  // consistent, so either the router sees the mark and wakes the reader, or
+  // the reader sees the new count before it sleeps.
+  void AwaitMoreThan(size_t read) {
+    std::unique_lock<std::mutex> hold(lock_);
+    waiting_.store(true);
+    more_.wait(hold, [&] { return handed_.load() > read || closed_.load(); });
+    waiting_.store(false);
+  }
+
  private:
+  void Wake() {
+    { const std::lock_guard<std::mutex> hold(lock_); }
+    more_.notify_one();
+  }
+
   // Apart from what the routing thread writes, so that its writes do not
   // keep taking the count's cache line from the reading thread.
   alignas(64) std::atomic<size_t> handed_{0};
   std::atomic<bool> closed_{false};
+  std::atomic<bool> waiting_{false};
+  std::mutex lock_;
+  std::condition_variable more_;
 };
 
 // The lines noted between two handovers: few enough that the reading
@@ -296,7 +324,7 @@ Status RouteLines(std::string_view text, ReadContext& context) {
 // so the lines handed over stay where they are.
 void ReadHandedLines(ReadContext& context) {
   UsageTables& tables = context.tables;
-  const CheckoutHandoff& handoff = context.handoff;
+  CheckoutHandoff& handoff = context.handoff;
   const CheckoutLine* const lines = context.checkout_lines.data();
   size_t read = 0;
   for (;;) {
@@ -310,7 +338,7 @@ void ReadHandedLines(ReadContext& context) {
     } else if (closed) {
       return;
     } else {
-      std::this_thread::yield();
+      handoff.AwaitMoreThan(read);
     }
   }
 }

@@ -395,10 +395,13 @@ class PosixPlatform : public Platform {
   void RunMessageLoop() override {
     while (window_open_) {
       auto next = NextTimer();
+      // Rounded up: a wait rounded down to 0 ms in the last millisecond
+      // before a timer is due would return at once, again and again, until
+      // it is.
       auto wait = next == timers_.end()
                       ? std::chrono::milliseconds(60000)
-                      : std::chrono::duration_cast<std::chrono::milliseconds>(next->second.due -
-                                                                              Clock::now());
+                      : std::chrono::ceil<std::chrono::milliseconds>(next->second.due -
+                                                                     Clock::now());
       if (TakeCloseRequest(wait)) {
         CloseHiddenWindow();
       } else if (next != timers_.end() && Clock::now() >= next->second.due) {

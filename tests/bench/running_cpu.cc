@@ -6,8 +6,9 @@
 // between two report steps. The first cycle is the one from the first
 // query to the second, start-up the time before the first query; the warm
 // cycles follow WARM cycles after the first. Between the start of a query
-// and its report step the program only waits: the time it takes over half
-// a second from 0.1 s after a query starts is shown as idle CPU.
+// and its report step (a Delay of half a second or more) the program only
+// waits: the time it takes over 0.3 s from 0.05 s after a query starts is
+// shown as idle CPU.
 // Once done, it runs "COMMAND STOP" and waits for the program to end.
 //   running_cpu CALLS WARM CYCLES OUTPUT COMMAND [ARGUMENT...]
 // Writes to OUTPUT one line: "startup_ms first_ms warm_ms idle_ms cycles".
@@ -91,9 +92,9 @@ int main(int argc, char** argv) {
   const double warm_start = CpuMs(program);
   ok = ok && AwaitLines(calls, 2 + warm + cycles, program);
   const double warm_end = CpuMs(program);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const double idle_start = CpuMs(program);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const double idle = CpuMs(program) - idle_start;
   ok = ok && startup >= 0 && warm_start >= 0 && idle_start >= 0 && idle >= 0;
   Stop(argv[5], program);
