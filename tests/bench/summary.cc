@@ -198,7 +198,7 @@ bool SummaryReporter::PrintRunningProgram(std::ostream& out) const {
          "reports of the size in turns): CPU time of its process, user and system,\n"
          "per warm cycle, the median of the runs and their spread, beside the step\n"
          "and the I/O floor of the same report:\n\n"
-      << "   report |  warm cycle         (spread) |  first cycle  start-up |       step"
+      << "   report |  warm cycle               (spread) |  first cycle  start-up |       step"
          "   I/O floor\n";
   bool pass = true;
   std::vector<std::string> verdicts;
@@ -224,7 +224,7 @@ bool SummaryReporter::PrintRunningProgram(std::ostream& out) const {
     const double median = MedianOf(warm), floor = FloorMs(*step);
     const auto [least, most] = std::minmax_element(warm.begin(), warm.end());
     out << Padded(report.name, 9) << " |" << Padded(Ms(median), 12)
-        << Padded("(" + Ms(*least) + " - " + Ms(*most) + ")", 18) << " |"
+        << Padded("(" + Ms(*least) + " - " + Ms(*most) + ")", 24) << " |"
         << Padded(Ms(MedianOf(first)), 13) << Padded(Ms(MedianOf(startup)), 10) << " |"
         << Padded(Ms(step->ms), 11) << Padded(Ms(floor), 12) << "\n";
     std::ostringstream verdict;
