@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/denial_output.h"
 #include "app/support_files.h"
 #include "app/vault_table.h"
 #include "html/page_frame.h"
@@ -115,6 +116,7 @@ struct ReadContext {
   std::vector<CheckoutLine>& checkout_lines;  // read as they are handed over
   CheckoutHandoff& handoff;
   bool history_button = false;  // the heads link the HISTORY page
+  bool denials_button = false;  // and the DENIALS page
   std::string banner;           // the banner line read last
   // True once a line went to a parser: a report with none (an empty file,
   // the shell's "not found", an error of the utility's start) is no report.
@@ -126,7 +128,7 @@ void AddPageHeads(std::string_view banner, ReadContext& context) {
   context.banner = banner;
   for (int16_t page = kServersPage; page <= kVaultPage; ++page) {
     std::optional<std::string> head =
-        PageHead(banner, page, context.formats, context.history_button);
+        PageHead(banner, page, context.formats, context.history_button, context.denials_button);
     if (!head) continue;
     context.pages[page - 1] += *head;
     context.pages[page - 1] += kCrLf;
@@ -649,7 +651,8 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state, boo
   ReadContext context{platform,          formats,      BuiltInFeatureTable(),
                       read_at,           state.tables, pages,
                       state.log.LogText, state.checkout_lines, handoff,
-                      config.History > 0, std::string(), false};
+                      config.History > 0, false, std::string(), false};
+  context.denials_button = !config.DebugLog.empty();
   status = ReadReport(config, context);
   if (!status.ok()) return status;
   if (!context.readable) {
@@ -660,7 +663,12 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state, boo
   NoteReportCutShort(platform, state.tables);
   BuildTables(platform, config, state, pages, read_at);
   status = WritePages(platform, config, pages);
-  if (!status.ok() || config.History <= 0) return status;
+  if (!status.ok()) return status;
+  if (!config.DebugLog.empty()) {
+    UpdateDenials(platform, config, context.banner, read_at, state.denials,
+                  config.MetricsFile.empty() ? nullptr : &state.metrics.figures);
+  }
+  if (config.History <= 0) return status;
   // A history file that cannot be read or written (a spreadsheet on the
   // export) costs that file only: the step and its metrics are the report's.
   Status history =

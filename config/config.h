@@ -29,6 +29,7 @@ struct Config {
   int16_t History = 0;         // "History:" days on the HISTORY page; 0: no history
   int16_t ServerState = 0;     // "ServerState:" greater than 0: State column on SERVERS
   std::string MetricsFile;     // "Metrics:" the Prometheus text file; empty: none
+  std::string DebugLog;        // "DebugLog:" licence server debug logs; empty: no DENIALS
 
   std::string ProgramDirectory;  // no trailing separator
   std::string IniFile;
@@ -38,6 +39,7 @@ struct Config {
   std::string ProductsPage;
   std::string UsersPage;
   std::string VaultPage;
+  std::string DenialsPage;
   std::string LogFile;  // empty until an "HtmlPath:" line has been read
 };
 

@@ -179,7 +179,7 @@ Status WritePage(Platform& platform, const Config& config, std::string_view bann
                  HistoryState& state) {
   std::string page;
   if (!banner.empty()) {
-    page += PageHead(banner, kHistoryPage, platform, true).value_or("");
+    page += PageHead(banner, kHistoryPage, platform, true, !config.DebugLog.empty()).value_or("");
     page += kCrLf;
   }
   state.page_rows.AppendBody(state.days, WindowOf(today, config.History), page);
