@@ -16,8 +16,10 @@
 #include "app/support_files.h"
 #include "app/vault_table.h"
 #include "html/page_frame.h"
+#include "metrics/expiry_figures.h"
 #include "html/page_tables.h"
 #include "report/checkout_line.h"
+#include "report/feature_expiry.h"
 #include "report/feature_lines.h"
 #include "report/feature_table.h"
 #include "report/listed_servers.h"
@@ -179,9 +181,11 @@ enum RoutingText : uint32_t {
   kErrorText = 4,
   kReservationText = 8,
   kStartText = 16,
+  kExpiryText = 32,
 };
 
-constexpr TextSet<5> kRoutingTexts({"License", "Users of", "Error:", "RESERVATION", ", start "});
+constexpr TextSet<6> kRoutingTexts(
+    {"License", "Users of", "Error:", "RESERVATION", ", start ", "expiry:"});
 
 // Hands one report line to every parser whose text it holds, in a fixed
 // order; a line may go to several. A line that is no checkout line may be
@@ -207,6 +211,7 @@ Status RouteLine(std::string_view line, ReadContext& context) {
     context.readable = true;
     return ReadCheckoutLine(line, context);
   }
+  if (held & kExpiryText) ParseExpiryLine(line, tables);
   // The checkout lines, nearly all of a report, never hold a state line.
   if (ParseStateLine(line, tables)) context.readable = true;
   return Status::Ok();
@@ -544,6 +549,7 @@ void AddVaultTable(Platform& platform, Config& config, ReportState& state, std::
       return platform.ReportTextToUtf8(text);
     };
     AppendReportFigures(state.tables, to_utf8, state.metrics.figures);
+    if (config.Expiry > 0) AppendExpiryFigures(state.tables, to_utf8, state.metrics.figures);
   }
   page += VaultTable(platform, config, state.vault, state.tables);
   if (metrics && vault_server_set) {
@@ -553,10 +559,11 @@ void AddVaultTable(Platform& platform, Config& config, ReportState& state, std::
 
 // The SERVERS and PRODUCTS tables: they read the servers and features
 // tables only, and write only their own two pages.
-void BuildServersAndProducts(const Config& config, UsageTables& tables, PageTexts& pages) {
+void BuildServersAndProducts(const Config& config, UsageTables& tables, PageTexts& pages,
+                             const ExpiresColumn& expires) {
   AppendServersTable(tables, pages[0], config.ServerState > 0);
   SortFromOne(tables.Features, &FeatureRecord::Description);
-  AppendProductsTable(tables, pages[1]);
+  AppendProductsTable(tables, pages[1], config.Expiry > 0 ? &expires : nullptr);
 }
 
 // The tables and the usage log, after the report was read. The pages
@@ -565,11 +572,13 @@ void BuildServersAndProducts(const Config& config, UsageTables& tables, PageText
 // touch the checkouts table, the USERS page and the platform only; the
 // Vault table waits for both.
 void BuildTables(Platform& platform, Config& config, ReportState& state, PageTexts& pages,
-                 const DateTime& read_at) {
+                 const DateTime& read_at, const DateFormatter& formats) {
   UsageTables& tables = state.tables;
+  const ExpiresColumn expires{formats, DaysFromCivil(read_at.year, read_at.month, read_at.day),
+                              config.Expiry};
   RunSideBySide(
       tables.Features.size() > kFeaturesForASecondThread,
-      [&] { BuildServersAndProducts(config, tables, pages); },
+      [&] { BuildServersAndProducts(config, tables, pages, expires); },
       [&] {
         SortFromOne(tables.Checkouts, &CheckoutRecord::UserName);
         pages[2] += UsersTableHead();
@@ -661,7 +670,7 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state, boo
   }
   NoteUnreportedServers(platform, config, state.tables);
   NoteReportCutShort(platform, state.tables);
-  BuildTables(platform, config, state, pages, read_at);
+  BuildTables(platform, config, state, pages, read_at, formats);
   status = WritePages(platform, config, pages);
   if (!status.ok()) return status;
   if (!config.DebugLog.empty()) {

@@ -162,6 +162,7 @@ Status ReadLine(Platform& platform, Config& config, const std::string& line, boo
   if (has("Metrics:")) {
     config.MetricsFile = FromProgramDirectory(config, WithoutQuotesTrimmed(value), platform.Separator());
   }
+  if (has("Expiry:") && !(status = ReadSmallNumber("Expiry:", value, config.Expiry)).ok()) return status;
   if (has("DebugLog:")) config.DebugLog = WithoutQuotesTrimmed(value);
   if (has("HtmlPath:")) {
     SetHtmlPath(platform, config, value);
@@ -188,6 +189,7 @@ void StartRead(Platform& platform, Config& config) {
   config.ServerState = defaults.ServerState;
   config.MetricsFile = defaults.MetricsFile;
   config.DebugLog = defaults.DebugLog;
+  config.Expiry = defaults.Expiry;
 }
 
 // Points every derived path into the HTML directory. Without an

@@ -29,6 +29,7 @@ struct Config {
   int16_t History = 0;         // "History:" days on the HISTORY page; 0: no history
   int16_t ServerState = 0;     // "ServerState:" greater than 0: State column on SERVERS
   std::string MetricsFile;     // "Metrics:" the Prometheus text file; empty: none
+  int16_t Expiry = 0;          // "Expiry:" days of warning; 0: no Expires column
   std::string DebugLog;        // "DebugLog:" licence server debug logs; empty: no DENIALS
 
   std::string ProgramDirectory;  // no trailing separator
