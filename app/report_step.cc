@@ -248,13 +248,15 @@ size_t MostLines(std::string_view text) {
 // Sizes the buffers of a step for the report `text` before it is read, so
 // that the first report of a run, or one larger than any before, does not
 // grow each of them step by step, copying megabytes each time: the tables
-// for as many records as the report could hold, the PRODUCTS and USERS
-// pages and the snapshot for as many bytes as the report (their rows take
-// a little more than their lines). Later reports of the same size find the
-// room made already. With `reading_alongside`, the checkout lines are read
-// on a second thread while the tables grow, so the tables they read and
-// fill must not move: they get room for as many records as the report has
-// lines, or as the tables take.
+// for as many records as the report could hold, the PRODUCTS page for as
+// many bytes as the report (its rows take a little more than their lines),
+// the USERS page and the snapshot for twice as many (a checkout's row and
+// its snapshot line carry the feature's description besides its line; room
+// never written is only address space). Later reports of the same size find
+// the room made already. With `reading_alongside`, the checkout lines are
+// read on a second thread while the tables grow, so the tables they read
+// and fill must not move: they get room for as many records as the report
+// has lines, or as the tables take.
 void MakeRoomFor(std::string_view text, bool reading_alongside, ReadContext& context) {
   const size_t bytes = text.size();
   const size_t most = static_cast<size_t>(context.tables.MaxRecords);
@@ -264,8 +266,8 @@ void MakeRoomFor(std::string_view text, bool reading_alongside, ReadContext& con
   context.tables.Checkouts.reserve(records);
   context.checkout_lines.reserve(records);
   context.pages[kProductsPage - 1].reserve(bytes);
-  context.pages[kUsersPage - 1].reserve(bytes);
-  context.log_text.reserve(bytes);
+  context.pages[kUsersPage - 1].reserve(2 * bytes);
+  context.log_text.reserve(2 * bytes);
 }
 
 // Once a table is full, the rest of the report is not read; its checkout

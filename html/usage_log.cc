@@ -1,6 +1,7 @@
 #include "html/usage_log.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <optional>
 
@@ -48,29 +49,64 @@ char* WriteLogLine(const CheckoutRecord& checkout, char* out) {
   return CopyText(kCrLf, out);
 }
 
-// Appends the snapshot to `out` with the time of day put in place of the
-// placeholder that opens each line. A "***" inside a field is data and stays.
-void AppendStamped(const std::string& log_text, const std::string& clock, std::string& out) {
-  out.reserve(out.size() + log_text.size() + log_text.size() / 8);
-  // A line at a time through a buffer: three appends a line cost more than
-  // copying the line.
-  BufferedText stamped(out);
-  const std::string_view text = log_text;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find("\r\n", start);
-    end = end == std::string_view::npos ? text.size() : end + 2;
-    std::string_view line = text.substr(start, end - start);
-    char* at = stamped.Room(clock.size() + 1 + line.size());
-    if (line.substr(0, 3) == kPlaceholder) {
-      at = CopyText(clock, at);
-      *at++ = '\t';
-      line.remove_prefix(3);
+// Puts the time of day `clock` and a TAB in place of the placeholder that
+// opens each line of the snapshot `text`, in the snapshot's own buffer: at a
+// large site it is a hundred megabytes or more, and a stamped copy beside
+// it would hold as much again at the busiest moment of the cycle. A "***"
+// inside a field is data and stays. `room` bytes more are left free at its
+// end, for the header line that a new file starts with.
+void StampInPlace(std::string& text, const std::string& clock, size_t room) {
+  const std::string_view placeholder = kPlaceholder;
+  std::vector<size_t> stamped;  // where the lines that get a time start
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find(kCrLf, start);
+    if (text.compare(start, placeholder.size(), placeholder) == 0) stamped.push_back(start);
+    start = end == std::string::npos ? text.size() : end + 2;
+  }
+  const size_t grow = clock.size() + 1 - placeholder.size();
+  const size_t old_size = text.size();
+  text.reserve(old_size + grow * stamped.size() + room);
+  text.resize(old_size + grow * stamped.size());
+  // From the end, so that each line moves into room that was already moved.
+  char* const data = &text[0];
+  size_t from_end = old_size;
+  size_t to_end = text.size();
+  for (size_t i = stamped.size(); i-- > 0;) {
+    const size_t rest = stamped[i] + placeholder.size();
+    to_end -= from_end - rest;
+    std::memmove(data + to_end, data + rest, from_end - rest);
+    data[--to_end] = '\t';
+    to_end -= clock.size();
+    std::memcpy(data + to_end, clock.data(), clock.size());
+    from_end = stamped[i];
+  }
+}
+
+// The snapshot of the stamped lines `text` holds from `from` on, all
+// stamped with one time, made in the same buffer: each line's time and its
+// TAB put back to the placeholder. What comes before `from` is dropped.
+void UnstampInPlace(std::string& text, size_t from) {
+  const std::string_view placeholder = kPlaceholder;
+  char* const data = &text[0];
+  size_t to = 0;
+  for (size_t start = from; start < text.size();) {
+    size_t end = text.find(kCrLf, start);
+    end = end == std::string::npos ? text.size() : end + 2;
+    size_t rest = text.find('\t', start);
+    // A stamped line's time is longer than the placeholder, so the line
+    // never moves over bytes not yet read.
+    if (rest < end && rest - start >= placeholder.size()) {
+      std::memcpy(data + to, placeholder.data(), placeholder.size());
+      to += placeholder.size();
+      ++rest;
+    } else {
+      rest = start;
     }
-    stamped.Wrote(CopyText(line, at));
+    std::memmove(data + to, data + rest, end - rest);
+    to += end - rest;
     start = end;
   }
-  stamped.Flush();
+  text.resize(to);
 }
 
 // The lines of a waiting snapshot, without the header of a new file.
@@ -137,6 +173,13 @@ Status AppendPending(Platform& platform, UsageLog& log) {
     if (std::find(blocked.begin(), blocked.end(), next.file) == blocked.end()) {
       Status status = AppendOne(platform, next);
       if (status.ok()) {
+        if (next.fresh && i + 1 == log.pending.size()) {
+          // The snapshot just taken goes back to what it was, in its own
+          // buffer, to compare the next one with.
+          UnstampInPlace(next.stamped, next.headed ? kHeaderBytes : 0);
+          log.LastLogText.swap(next.stamped);
+          continue;
+        }
         if (log.last_waits && i + 1 == log.pending.size()) {
           log.LastLogText = LastSnapshot(StampedLines(next));
           log.last_waits = false;
@@ -192,16 +235,17 @@ bool MakeRoom(size_t room, UsageLog& log) {
   return dropped > 0;
 }
 
-// Stamps LogText into a new waiting snapshot, which becomes the last taken.
+// Stamps LogText, in its own buffer, into a new waiting snapshot, which
+// becomes the last taken. LogText gets the buffer of the snapshot taken
+// before (or a larger spare one) for the next run to fill.
 void Take(const Config& config, const DateTime& taken, UsageLog& log) {
   PendingSnapshot next;
   next.file = config.LogFile;
   next.fresh = true;
-  next.stamped.swap(log.spare_stamped);
-  AppendStamped(log.LogText, FormatClock(taken), next.stamped);
-  // The snapshot moves over instead of being copied; LogText keeps the
-  // old buffer for the next run to fill.
-  log.LastLogText.swap(log.LogText);
+  StampInPlace(log.LogText, FormatClock(taken), kHeaderBytes);
+  next.stamped.swap(log.LogText);
+  log.LogText.swap(log.LastLogText);
+  if (log.spare_stamped.capacity() > log.LogText.capacity()) log.LogText.swap(log.spare_stamped);
   log.LogText.clear();
   log.last_waits = false;
   log.pending.push_back(std::move(next));

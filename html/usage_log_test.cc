@@ -431,6 +431,11 @@ TEST_F(UsageLogTest, OnlyThePlaceholderOpeningALineBecomesTheTime) {
   std::string file = File();
   EXPECT_NE(file.find("\r\n10:30:05\t***\tPC-***\tPC-***\t"), std::string::npos);
   EXPECT_NE(file.find("\tSuite ***\r\n10:30:05\tann\t"), std::string::npos);
+  // Stamped in its own buffer and put back after the append: the snapshot
+  // kept to compare with is the one taken, and taken again it adds nothing.
+  EXPECT_EQ(log_.LastLogText, Snapshot({odd, Checkout("ann")}));
+  ASSERT_TRUE(Cycle({odd, Checkout("ann")}).ok());
+  EXPECT_EQ(File(), file);
 }
 
 // A snapshot of many lines, some longer than the buffer the lines are
