@@ -1,5 +1,7 @@
 #include "denials/denial_log.h"
 
+#include <algorithm>
+
 #include "denials/debug_line.h"
 #include "text/text.h"
 
@@ -7,6 +9,10 @@ namespace quorin {
 namespace {
 
 constexpr int64_t kSecondsPerDay = 86400;
+
+// A large log (a year of a busy site is a few hundred MB) is read this
+// much at a time, so that it is never held whole.
+constexpr size_t kPieceBytes = 4u << 20;
 
 uint64_t WhoKey(uint32_t user, uint32_t host) {
   return (static_cast<uint64_t>(user) << 32) | host;
@@ -25,6 +31,7 @@ void ReadTimestamp(const DebugLine& line, DenialLog& log) {
   const bool first = !log.day_shift;
   log.day_shift = line.date - log.day_along;
   if (!first) return;
+  log.changed_from = 0;
   for (Denial& denial : log.denials) {
     denial.day = static_cast<int32_t>(denial.along / kSecondsPerDay + *log.day_shift);
     denial.dated = true;
@@ -36,9 +43,12 @@ void ReadTimestamp(const DebugLine& line, DenialLog& log) {
 void ReadOut(const DebugLine& line, int64_t along, DenialLog& log) {
   const uint64_t who = WhoKey(log.names.Add(line.user), log.names.Add(line.host));
   log.last_out[who] = along;
-  for (auto d = log.denials.rbegin(); d != log.denials.rend(); ++d) {
-    if (d->along < along - kOutAfterSeconds) break;
-    if (WhoKey(d->user, d->host) == who) d->true_denial = false;
+  for (size_t i = log.denials.size(); i-- > 0;) {
+    Denial& d = log.denials[i];
+    if (d.along < along - kOutAfterSeconds) break;
+    if (WhoKey(d.user, d.host) != who || !d.true_denial) continue;
+    d.true_denial = false;
+    log.changed_from = std::min(log.changed_from, i);
   }
 }
 
@@ -114,25 +124,31 @@ size_t DenialLog::UndatedCount() const {
 }
 
 bool ReadDebugLog(Platform& platform, const std::string& path, DenialLog& log) {
-  std::string added;
-  GrowingFile file = log.file;
-  const Growth growth = ReadAddedBytes(platform, path, file, added);
-  if (growth == Growth::kMissing) {
-    if (!log.missing_reported) platform.LogProblem("debug log cannot be read, retried each cycle: " + path);
-    log.missing_reported = true;
-    return false;
-  }
-  log.missing_reported = false;
-  if (growth == Growth::kRestart) {
-    if (!log.file.path.empty()) {
-      platform.LogProblem("debug log shorter or rewritten, read again from its start: " + path);
+  for (;;) {
+    std::string added;
+    GrowingFile file = log.file;
+    const Growth growth = ReadAddedBytes(platform, path, file, added, kPieceBytes);
+    if (growth == Growth::kMissing) {
+      if (!log.missing_reported) {
+        platform.LogProblem("debug log cannot be read, retried each cycle: " + path);
+      }
+      log.missing_reported = true;
+      return false;
     }
-    log.Clear();
+    log.missing_reported = false;
+    if (growth == Growth::kRestart) {
+      if (!log.file.path.empty()) {
+        platform.LogProblem("debug log shorter or rewritten, read again from its start: " + path);
+      }
+      log.Clear();
+    }
+    log.file = file;
+    const size_t complete = ConsumeCompleteLines(added, log.file);
+    log.ReadText(std::string_view(added).substr(0, complete));
+    if (added.size() < kPieceBytes) return true;
+    // A piece without a line end is no line of the log's: passed over.
+    if (complete == 0) ConsumeAll(added, log.file);
   }
-  log.file = file;
-  const size_t complete = ConsumeCompleteLines(added, log.file);
-  log.ReadText(std::string_view(added).substr(0, complete));
-  return true;
 }
 
 }  // namespace quorin

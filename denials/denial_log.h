@@ -1,6 +1,7 @@
 #ifndef QUORIN_DENIALS_DENIAL_LOG_H_
 #define QUORIN_DENIALS_DENIAL_LOG_H_
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,31 @@ struct Denial {
 inline constexpr int64_t kOutBeforeSeconds = 5;
 inline constexpr int64_t kOutAfterSeconds = 2;
 
+// One feature's counts over the spans today, 7 days and 30 days.
+struct DenialTally {
+  std::array<size_t, 3> true_denials{};
+  std::array<size_t, 3> raw{};
+  size_t since_start = 0;
+};
+
+// The counts of some of a log's denials, by the log's own name numbers: by
+// feature, and for each feature and user the last day they were turned
+// away (the spans nest, so that day tells in which spans the user counts).
+struct DenialTallies {
+  std::unordered_map<uint32_t, DenialTally> features;
+  std::unordered_map<uint64_t, int32_t> last_denied;  // feature << 32 | user
+};
+
+// What the summary keeps of the denials before today, counted for `today`
+// and `start`: those of [0, end).
+struct PastDenials {
+  int64_t today = -1;
+  int64_t start = -1;
+  size_t end = 0;
+  size_t undated = 0;
+  DenialTallies tallies;
+};
+
 // The denials of one licence server debug log, read line by line, and what
 // the reader needs to go on with the next lines.
 //
@@ -60,6 +86,10 @@ struct DenialLog {
   std::optional<int64_t> day_shift;  // date minus day_along, from the last TIMESTAMP
   bool reason_pending = false;       // the last line was a denial without its reason
   bool missing_reported = false;
+  // The lowest index of `denials` whose truth or date changed since the
+  // summary last kept its past counts.
+  size_t changed_from = SIZE_MAX;
+  PastDenials past;
 
   // Reads one line into the denials.
   void ReadLine(std::string_view line);
@@ -76,8 +106,8 @@ struct DenialLog {
 // `log`: only the complete lines; an unfinished last line is read once it
 // is whole. A log that shrank or was rewritten is read again from its start.
 // A log that cannot be read keeps what was read before it went, and is
-// reported (LogProblem) once until it can be read again. False when it
-// cannot be read.
+// reported (LogProblem) once until it can be read again. A large log is
+// read a few MB at a time, never held whole. False when it cannot be read.
 bool ReadDebugLog(Platform& platform, const std::string& path, DenialLog& log);
 
 }  // namespace quorin

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "denials/denial_summary.h"
 #include "platform/fake_platform.h"
+#include "report/feature_table.h"
 #include "text/calendar.h"
 
 namespace quorin {
@@ -34,6 +36,25 @@ std::string Shown(const DenialLog& log) {
             log.names[d.feature] + (d.true_denial ? " true " : " raw ") + log.names[d.reason] +
             "|";
   }
+  return text;
+}
+
+// The summary for 2026-03-04 as text: every count of every feature, and
+// today's rows.
+std::string Summary(DenialLog& log) {
+  const DenialsSummary summary = SummariseDenials({&log}, DaysFromCivil(2026, 3, 4),
+                                                  ToSerialSeconds({2026, 3, 2, 12, 0, 0}),
+                                                  BuiltInFeatureTable());
+  std::string text = std::to_string(summary.undated) + ";";
+  for (const FeatureDenials& f : summary.features) {
+    text += f.feature + ":" + std::to_string(f.since_start);
+    for (size_t span = 0; span < 3; ++span) {
+      text += "," + std::to_string(f.true_denials[span]) + "/" + std::to_string(f.users[span]) +
+              "/" + std::to_string(f.raw[span]);
+    }
+    text += ";";
+  }
+  for (const DenialRow& row : summary.today) text += std::to_string(row.seconds) + row.user + ";";
   return text;
 }
 
@@ -175,14 +196,18 @@ TEST_F(DebugLogReaderTest, FollowsGrowthShrinkRewriteAndAMissingFile) {
 TEST_F(DebugLogReaderTest, AnyGrowthAndRewriteEqualsAWholeReplay) {
   std::mt19937 random(27);
   const char* const users[] = {"a@w1", "b@w2", "c@w3"};
+  // The TIMESTAMP lines tell the true date, as a server's do.
+  int day = 1;
   auto line = [&](int32_t& clock) {
+    const int32_t last = clock;
     clock = (clock + static_cast<int32_t>(random() % 4000)) % 86400;
+    if (clock < last) ++day;
     char text[16];
     snprintf(text, sizeof text, "%02d:%02d:%02d", clock / 3600, clock / 60 % 60, clock % 60);
     const std::string who = users[random() % 3];
     switch (random() % 5) {
       case 0: return Out(text, who);
-      case 1: return std::string(text) + " (lmgrd) TIMESTAMP 3/" + std::to_string(1 + random() % 28) + "/2026\r\n";
+      case 1: return std::string(text) + " (lmgrd) TIMESTAMP 3/" + std::to_string(day) + "/2026\r\n";
       case 2: return std::string(text) + " (adskflex) IN: \"F\" " + who + "\r\n";
       default: return Denied(text, who);
     }
@@ -190,6 +215,7 @@ TEST_F(DebugLogReaderTest, AnyGrowthAndRewriteEqualsAWholeReplay) {
   for (int round = 0; round < 40; ++round) {
     std::string whole;
     int32_t clock = 0;
+    day = 1;
     for (int i = 0; i < 200; ++i) whole += line(clock);
     if (round % 3 == 0) whole += std::string(5000, 'x') + "\n";  // a rewrite may leave a long line
     // A new round starts shorter or longer than the last one ended, so the
@@ -200,6 +226,10 @@ TEST_F(DebugLogReaderTest, AnyGrowthAndRewriteEqualsAWholeReplay) {
       platform.PutFile(kLog, whole.substr(0, shown));
       ASSERT_TRUE(Step());
       ASSERT_EQ(Shown(log), Replayed()) << "round " << round << " at " << shown;
+      // The summary keeps the past days' counts from step to step.
+      const std::string& now = platform.files[kLog];
+      DenialLog whole_log = Read(now.substr(0, CompleteLength(now)));
+      ASSERT_EQ(Summary(log), Summary(whole_log)) << "round " << round << " at " << shown;
     }
   }
 }

@@ -21,7 +21,7 @@ DenialsSummary ReadDenials(Platform& platform, const Config& config, const DateT
   if (state.start < 0) state.start = ToSerialSeconds(now);
   const std::vector<std::string> paths = DebugLogPaths(platform, config.DebugLog);
   std::map<std::string, DenialLog> kept;
-  std::vector<const DenialLog*> logs;
+  std::vector<DenialLog*> logs;
   state.read.clear();
   for (const std::string& path : paths) {
     if (kept.count(path)) continue;
@@ -31,7 +31,7 @@ DenialsSummary ReadDenials(Platform& platform, const Config& config, const DateT
     state.read.emplace_back(path, ReadDebugLog(platform, path, log));
   }
   state.logs = std::move(kept);
-  for (const auto& entry : state.logs) logs.push_back(&entry.second);
+  for (auto& entry : state.logs) logs.push_back(&entry.second);
   const int64_t today = DaysFromCivil(now.year, now.month, now.day);
   return SummariseDenials(logs, today, state.start, BuiltInFeatureTable());
 }

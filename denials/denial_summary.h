@@ -41,8 +41,9 @@ struct DenialsSummary {
 // Sums up the denials of `logs` for the day `today` (days since
 // 1970-01-01); `start` is the program's start in seconds since 1970. A
 // feature is listed when it has a denial, raw or true, in the last 30 days
-// or a true one since the start. Products come from `table`.
-DenialsSummary SummariseDenials(const std::vector<const DenialLog*>& logs, int64_t today,
+// or a true one since the start. Products come from `table`. The counts of
+// the days before today are kept in each log for the next summary.
+DenialsSummary SummariseDenials(const std::vector<DenialLog*>& logs, int64_t today,
                                 int64_t start, const FeatureTable& table);
 
 }  // namespace quorin

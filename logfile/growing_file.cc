@@ -1,5 +1,7 @@
 #include "logfile/growing_file.h"
 
+#include <algorithm>
+
 namespace quorin {
 namespace {
 
@@ -23,9 +25,12 @@ void KeepTail(std::string_view read, std::string& tail) {
 // The bytes from `file.offset` on, or empty when they cannot be read or the
 // bytes before the offset are no longer those read (`rewritten` is then set).
 std::optional<std::string> ReadAfterTail(Platform& platform, const GrowingFile& file,
-                                         bool& rewritten) {
+                                         size_t most, bool& rewritten) {
   const std::string& tail = file.tail;
-  std::optional<std::string> bytes = platform.ReadFileFrom(file.path, file.offset - tail.size());
+  const uint64_t from = file.offset - tail.size();
+  std::optional<std::string> bytes = most == SIZE_MAX
+                                         ? platform.ReadFileFrom(file.path, from)
+                                         : platform.ReadFilePart(file.path, from, tail.size() + most);
   rewritten = bytes && bytes->compare(0, tail.size(), tail) != 0;
   if (!bytes || rewritten) return std::nullopt;
   bytes->erase(0, tail.size());
@@ -40,7 +45,7 @@ void StartOver(const std::string& path, GrowingFile& file) {
 }  // namespace
 
 Growth ReadAddedBytes(Platform& platform, const std::string& path, GrowingFile& file,
-                      std::string& bytes) {
+                      std::string& bytes, size_t most) {
   std::optional<uint64_t> size = platform.FileSize(path);
   bool restart = false;
   if (!size || path != file.path || *size < file.size) {
@@ -50,18 +55,18 @@ Growth ReadAddedBytes(Platform& platform, const std::string& path, GrowingFile& 
   std::optional<std::string> added;
   if (size) {
     bool rewritten = false;
-    added = ReadAfterTail(platform, file, rewritten);
+    added = ReadAfterTail(platform, file, most, rewritten);
     if (rewritten) {
       restart = true;
       StartOver(path, file);
-      added = platform.ReadFileFrom(path, 0);
+      added = ReadAfterTail(platform, file, most, rewritten);
     }
   }
   if (!added) {
     file = GrowingFile();
     return Growth::kMissing;
   }
-  file.size = file.offset + added->size();
+  file.size = std::max(file.size, file.offset + added->size());
   bytes = std::move(*added);
   return restart ? Growth::kRestart : Growth::kGrown;
 }
@@ -69,6 +74,11 @@ Growth ReadAddedBytes(Platform& platform, const std::string& path, GrowingFile& 
 size_t CompleteLength(std::string_view text) {
   size_t last = text.find_last_of("\r\n");
   return last == std::string_view::npos ? 0 : last + 1;
+}
+
+void ConsumeAll(std::string_view added, GrowingFile& file) {
+  file.offset += added.size();
+  KeepTail(added, file.tail);
 }
 
 size_t ConsumeCompleteLines(std::string_view added, GrowingFile& file) {

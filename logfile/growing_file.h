@@ -33,8 +33,10 @@ enum class Growth {
 // again in the same read as the new bytes) is read from its start: the
 // result is then kRestart and `file` starts over. `file` is not moved on:
 // ConsumeCompleteLines does that.
+// With `most`, at most that many bytes after the last complete line are
+// read, so that a large file is read a piece at a time.
 Growth ReadAddedBytes(Platform& platform, const std::string& path, GrowingFile& file,
-                      std::string& bytes);
+                      std::string& bytes, size_t most = SIZE_MAX);
 
 // Length of the complete lines at the start of `text`: up to and including
 // its last CR or LF.
@@ -45,6 +47,9 @@ size_t CompleteLength(std::string_view text);
 // again by the next call. A CR LF split between two reads leaves an empty
 // line at the start of the next piece, which line readers pass over.
 size_t ConsumeCompleteLines(std::string_view added, GrowingFile& file);
+
+// Moves `file` past all of `added`, a line too long to be kept whole.
+void ConsumeAll(std::string_view added, GrowingFile& file);
 
 }  // namespace quorin
 
