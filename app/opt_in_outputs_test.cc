@@ -1,6 +1,7 @@
-// The report step with "DebugLog:" set: the DENIALS page and the denials'
-// metrics as golden files, the DENIALS button, and the logs followed from
-// step to step.
+// The report step with the opt-in outputs: with "DebugLog:" the DENIALS page
+// and the denials' metrics as golden files, the DENIALS button, and the logs
+// followed from step to step; with "Expiry:" the PRODUCTS page's Expires
+// column and the expiry metric as golden files.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,9 +43,9 @@ const std::string kServerA =
 // An older server that writes no TIMESTAMP yet: its denial is undated.
 const std::string kServerB = "10:00:00 (lmgrd) DENIED: OLDFEATURE eve@WS-5  (Licensed number of users already reached.)\n";
 
-class DenialsStep : public ::testing::Test {
+class OptInOutputs : public ::testing::Test {
  protected:
-  DenialsStep() {
+  OptInOutputs() {
     config.ProgramDirectory = "C:\\Quorin";
     config.HtmlPath = "C:\\Html\\";
     config.ReportFile = "C:\\Html\\Quorin.txt";
@@ -80,8 +81,8 @@ class DenialsStep : public ::testing::Test {
   ReportState state;
 };
 
-void ExpectGolden(const std::string& written, const char* name) {
-  const std::filesystem::path golden = SourceRoot() / "tests/golden/denials" / name;
+void ExpectGolden(const std::string& written, const char* folder, const char* name) {
+  const std::filesystem::path golden = SourceRoot() / "tests/golden" / folder / name;
   if (std::getenv("QUORIN_UPDATE_GOLDEN") != nullptr) {
     std::filesystem::create_directories(golden.parent_path());
     std::ofstream(golden, std::ios::binary) << written;
@@ -91,7 +92,7 @@ void ExpectGolden(const std::string& written, const char* name) {
 
 // Two steps: the second finds a denial added after the program started,
 // which alone the counter holds.
-TEST_F(DenialsStep, PageAndMetricsMatchTheGoldenFiles) {
+TEST_F(OptInOutputs, PageAndMetricsMatchTheGoldenFiles) {
   platform.PutFile(kLogA, kServerA);
   platform.PutFile(kLogB, kServerB);
   ASSERT_TRUE(Run().ok());
@@ -99,15 +100,15 @@ TEST_F(DenialsStep, PageAndMetricsMatchTheGoldenFiles) {
   platform.now.minute = 31;
   platform.now.second = 30;
   ASSERT_TRUE(Run().ok());
-  ExpectGolden(File(kDenialsPage), "Quorin-Denials.htm");
-  ExpectGolden(File(kMetricsFile), "denials.prom");
+  ExpectGolden(File(kDenialsPage), "denials", "Quorin-Denials.htm");
+  ExpectGolden(File(kMetricsFile), "denials", "denials.prom");
   // A missing log is said once, not every step.
   EXPECT_EQ(platform.problems,
             std::vector<std::string>{"debug log cannot be read, retried each cycle: " +
                                      std::string(kLogMissing)});
 }
 
-TEST_F(DenialsStep, EveryPageLinksTheDenialsPage) {
+TEST_F(OptInOutputs, EveryPageLinksTheDenialsPage) {
   platform.PutFile(kLogA, kServerA);
   ASSERT_TRUE(Run().ok());
   const std::string button =
@@ -121,13 +122,27 @@ TEST_F(DenialsStep, EveryPageLinksTheDenialsPage) {
             std::string::npos);
 }
 
-TEST_F(DenialsStep, WithoutTheKeyNothingOfItIsWritten) {
+TEST_F(OptInOutputs, WithoutTheKeyNothingOfItIsWritten) {
   config.DebugLog.clear();
   platform.PutFile(kLogA, kServerA);
   ASSERT_TRUE(Run().ok());
   EXPECT_EQ(File(kDenialsPage), "<no file>");
   EXPECT_EQ(File(config.ServersPage).find("DENIALS"), std::string::npos);
   EXPECT_EQ(File(kMetricsFile).find("denials"), std::string::npos);
+}
+
+// A site whose licences expire on 15 December, three weeks from now, with
+// a warning of 30 days; one feature is permanent.
+TEST_F(OptInOutputs, ExpiresColumnAndMetricsMatchTheGoldenFiles) {
+  config.DebugLog.clear();
+  config.Expiry = 30;
+  platform.locale = "us";
+  platform.now = DateTime{2026, 11, 24, 9, 0, 0};
+  platform.PutFile(config.ReportFile,
+                   ReadBytes(SourceRoot() / "tests/fixtures/pages/plain_site.txt"));
+  ASSERT_TRUE(Run().ok());
+  ExpectGolden(File(config.ProductsPage), "expiry", "Quorin-Products.htm");
+  ExpectGolden(File(kMetricsFile), "expiry", "expiry.prom");
 }
 
 }  // namespace
