@@ -60,13 +60,22 @@ size_t FirstOfToday(const DenialLog& log, int64_t today) {
   return i;
 }
 
+// The denials that no later line can change: an OUT takes the truth only
+// from denials at most kOutAfterSeconds before it, and lines only go on.
+size_t Settled(const DenialLog& log) {
+  const int64_t now = log.day_along * 86400 + log.last_seconds;
+  size_t i = log.denials.size();
+  while (i > 0 && log.denials[i - 1].along >= now - kOutAfterSeconds) --i;
+  return i;
+}
+
 // The past counts of the log: kept from the last summary while today, the
-// start and the denials before today stay as they were; they are counted
-// again otherwise. Only today's denials are counted every step.
+// start and the settled denials before today stay as they were; they are
+// counted again otherwise. Only the rest is counted every step.
 const PastDenials& PastOf(DenialLog& log, int64_t today, int64_t start) {
   PastDenials& past = log.past;
   size_t& changed_from = log.changed_from;
-  const size_t end = FirstOfToday(log, today);
+  const size_t end = std::min(FirstOfToday(log, today), Settled(log));
   const bool kept = past.today == today && past.start == start && past.end <= end &&
                     changed_from >= past.end && log.day_shift;
   if (!kept) past = PastDenials{today, start, 0, 0, {}};
@@ -76,12 +85,11 @@ const PastDenials& PastOf(DenialLog& log, int64_t today, int64_t start) {
   return past;
 }
 
-LogTallies TallyLog(DenialLog& log, int64_t today, int64_t start,
-                    DenialsSummary& summary) {
-  if (!log.day_shift) summary.undated += log.denials.size();
-  const PastDenials& past = PastOf(log, today, start);
-  LogTallies tallies = past.tallies;
-  TallyRange(log, past.end, log.denials.size(), today, start, tallies, &summary.today);
+// The counts of the denials after the kept past ones.
+LogTallies TallyRecent(const DenialLog& log, int64_t today, int64_t start,
+                       DenialsSummary& summary) {
+  LogTallies tallies;
+  TallyRange(log, log.past.end, log.denials.size(), today, start, tallies, &summary.today);
   return tallies;
 }
 
@@ -91,8 +99,8 @@ struct Gathered {
   std::array<std::set<std::string_view>, 3> users;
 };
 
-void Merge(const DenialLog& log, const LogTallies& tallies, int64_t today,
-           std::map<std::string_view, Gathered>& features) {
+void AddCounts(const DenialLog& log, const LogTallies& tallies,
+               std::map<std::string_view, Gathered>& features) {
   for (const auto& [feature, tally] : tallies.features) {
     FeatureDenials& counts = features[log.names[feature]].counts;
     for (size_t span = 0; span < kDenialSpans.size(); ++span) {
@@ -101,11 +109,37 @@ void Merge(const DenialLog& log, const LogTallies& tallies, int64_t today,
     }
     counts.since_start += tally.since_start;
   }
-  for (const auto& [key, day] : tallies.last_denied) {
-    Gathered& gathered = features[log.names[static_cast<uint32_t>(key >> 32)]];
-    for (size_t span = 0; span < kDenialSpans.size(); ++span) {
-      if (InSpan(day, today, span)) gathered.users[span].insert(log.names[static_cast<uint32_t>(key)]);
+}
+
+// Counts a user turned away from a feature last on `day`: by name across
+// several logs, where one user may be in more than one; with one log
+// (`alone`) the log's numbers tell users apart and a count will do.
+void AddUser(const DenialLog& log, uint64_t key, int32_t day, int64_t today, bool alone,
+             std::map<std::string_view, Gathered>& features) {
+  Gathered& gathered = features[log.names[static_cast<uint32_t>(key >> 32)]];
+  for (size_t span = 0; span < kDenialSpans.size(); ++span) {
+    if (!InSpan(day, today, span)) continue;
+    if (alone) {
+      ++gathered.counts.users[span];
+    } else {
+      gathered.users[span].insert(log.names[static_cast<uint32_t>(key)]);
     }
+  }
+}
+
+// Adds the kept past counts and the recent ones of one log; a user in both
+// counts once, by the later day.
+void Merge(const DenialLog& log, const LogTallies& recent, int64_t today, bool alone,
+           std::map<std::string_view, Gathered>& features) {
+  AddCounts(log, log.past.tallies, features);
+  AddCounts(log, recent, features);
+  for (const auto& [key, day] : log.past.tallies.last_denied) {
+    if (recent.last_denied.count(key) == 0) AddUser(log, key, day, today, alone, features);
+  }
+  for (const auto& [key, day] : recent.last_denied) {
+    auto past = log.past.tallies.last_denied.find(key);
+    const int32_t last = past == log.past.tallies.last_denied.end() ? day : std::max(day, past->second);
+    AddUser(log, key, last, today, alone, features);
   }
 }
 
@@ -115,11 +149,16 @@ DenialsSummary SummariseDenials(const std::vector<DenialLog*>& logs, int64_t tod
                                 int64_t start, const FeatureTable& table) {
   DenialsSummary summary;
   std::map<std::string_view, Gathered> features;
-  for (DenialLog* log : logs) Merge(*log, TallyLog(*log, today, start, summary), today, features);
+  const bool alone = logs.size() == 1;
+  for (DenialLog* log : logs) {
+    if (!log->day_shift) summary.undated += log->denials.size();
+    PastOf(*log, today, start);
+    Merge(*log, TallyRecent(*log, today, start, summary), today, alone, features);
+  }
   for (auto& [code, gathered] : features) {
     gathered.counts.feature = std::string(code);
     gathered.counts.product = table.Describe(code);
-    for (size_t span = 0; span < kDenialSpans.size(); ++span) {
+    for (size_t span = 0; span < kDenialSpans.size() && !alone; ++span) {
       gathered.counts.users[span] = gathered.users[span].size();
     }
     summary.features.push_back(std::move(gathered.counts));
