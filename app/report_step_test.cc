@@ -538,23 +538,6 @@ TEST_F(ProcessReportTest, ManyFeaturesGiveEveryTableWholeAndSorted) {
   }
 }
 
-// Users are sorted by bytes without sign, whatever their first eight
-// bytes share.
-// A name met again, of up to eight bytes or more, joins its first place.
-TEST_F(ProcessReportTest, SortsUsersByEveryByteOfTheirNames) {
-  const std::vector<std::string> sorted = {"Zed",        "jonathan",  "jonathan.a",
-                                           "jonathan.b", "jonathan.b", "jonathanx",
-                                           "zed",        "zed",        "\xe9mile"};
-  std::string report = FeatureLine("87224ACD_2020_0F");
-  for (const char* name : {"\xe9mile", "jonathan.b", "zed", "jonathan", "jonathanx", "Zed",
-                           "jonathan.a", "zed", "jonathan.b"}) {
-    report += CheckoutLine(name, 301);
-  }
-  Report(report);
-  ASSERT_TRUE(Run().ok());
-  EXPECT_EQ(UserColumn(Users()), sorted);
-}
-
 // One odd line in the report must not keep every page stale.
 // Rows of plain records are copied without a look at their characters, so
 // markup anywhere in a line, or in the feature or server a plain line

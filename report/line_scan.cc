@@ -24,6 +24,8 @@ void NoteColon(std::string_view line, size_t colon, ColonTexts& found) {
   }
 }
 
+// Used by the sixteen-at-a-time paths only.
+#if defined(__SSE2__)
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 // Where `line` starts and ends once its blanks and tabs on both sides are
@@ -37,7 +39,6 @@ struct Trimmed {
 
 Trimmed Trim(std::string_view line) {
   Trimmed trimmed{0, line.size()};
-#if defined(__SSE2__)
   // A checkout line starts with four blanks: one look at its first sixteen
   // characters finds its first other one.
   if (line.size() >= 16) {
@@ -47,11 +48,11 @@ Trimmed Trim(std::string_view line) {
                      _mm_cmpeq_epi8(chars, _mm_set1_epi8('\t')))));
     trimmed.first = static_cast<size_t>(__builtin_ctz(~blanks));  // 16 when all are
   }
-#endif
   while (trimmed.first < trimmed.last && IsBlankOrTab(line[trimmed.first])) ++trimmed.first;
   while (trimmed.last > trimmed.first && IsBlankOrTab(line[trimmed.last - 1])) --trimmed.last;
   return trimmed;
 }
+#endif
 
 }  // namespace
 
@@ -63,9 +64,27 @@ ColonTexts FindColonTexts(std::string_view line) {
   return found;
 }
 
+namespace portable {
+
 ScannedLine ScanLine(std::string_view line, std::vector<std::string_view>& tokens) {
   ScannedLine scanned;
+  TokenViews(line, tokens);
+  scanned.markup = HasMarkup(line);
+  scanned.colons = FindColonTexts(line);
+  return scanned;
+}
+
+bool ScanUsualLine(std::string_view line, UsualLine& usual) {
+  usual = UsualLine();
+  usual.text_ = line.data();
+  return usual.TakeTokens(line, ScanLine);
+}
+
+}  // namespace portable
+
+ScannedLine ScanLine(std::string_view line, std::vector<std::string_view>& tokens) {
 #if defined(__SSE2__)
+  ScannedLine scanned;
   // Sixteen characters at a time, the last sixteen overlapping those
   // before, whose marks are dropped: a checkout line is some eighty
   // characters, and one pass finds its blanks, colons and markup at once.
@@ -101,17 +120,14 @@ ScannedLine ScanLine(std::string_view line, std::vector<std::string_view>& token
     return scanned;
   }
 #endif
-  TokenViews(line, tokens);
-  scanned.markup = HasMarkup(line);
-  scanned.colons = FindColonTexts(line);
-  return scanned;
+  return portable::ScanLine(line, tokens);
 }
 
 bool ScanUsualLine(std::string_view line, UsualLine& usual) {
   usual = UsualLine();
   usual.text_ = line.data();
-  ColonTexts colons;
 #if defined(__SSE2__)
+  ColonTexts colons;
   const Trimmed trimmed = Trim(line);
   if (trimmed.size() >= 16) {
     usual.first_ = trimmed.first;
@@ -148,20 +164,24 @@ bool ScanUsualLine(std::string_view line, UsualLine& usual) {
   }
 #endif
   // A short line: through ScanLine's list, as every line is without SSE2.
+  return usual.TakeTokens(line, ScanLine);
+}
+
+bool UsualLine::TakeTokens(std::string_view line, ScanFunction scan) {
   static thread_local std::vector<std::string_view> tokens;
-  const ScannedLine scanned = ScanLine(line, tokens);
+  const ScannedLine scanned = scan(line, tokens);
   if (tokens.size() < kUsualTokens || tokens.size() > kMostUsualTokens ||
       scanned.colons.cleanup != kNone) {
     return false;
   }
   const auto at = [&](const char* where) { return static_cast<size_t>(where - line.data()); };
-  usual.first_ = at(tokens.front().data());
-  usual.last_ = at(tokens.back().data() + tokens.back().size());
+  first_ = at(tokens.front().data());
+  last_ = at(tokens.back().data() + tokens.back().size());
   for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-    usual.blanks_[usual.blanks_found_++] = at(tokens[i].data() + tokens[i].size());
+    blanks_[blanks_found_++] = at(tokens[i].data() + tokens[i].size());
   }
-  usual.markup_ = scanned.markup;
-  usual.linger_ = scanned.colons.linger;
+  markup_ = scanned.markup;
+  linger_ = scanned.colons.linger;
   return true;
 }
 

@@ -40,6 +40,12 @@ inline constexpr size_t kMostUsualTokens = 16;
 // ScanLine cuts it, with whether it holds markup and where its first
 // "linger:" stands. It keeps where the blanks stand rather than a list of
 // tokens; the tokens are views into the line it was made from.
+class UsualLine;
+namespace portable {
+// As ScanUsualLine, through portable::ScanLine (see the end of this file).
+bool ScanUsualLine(std::string_view line, UsualLine& usual);
+}  // namespace portable
+
 class UsualLine {
  public:
   size_t size() const { return blanks_found_ + 1; }
@@ -57,6 +63,12 @@ class UsualLine {
 
  private:
   friend bool ScanUsualLine(std::string_view line, UsualLine& usual);
+  friend bool portable::ScanUsualLine(std::string_view line, UsualLine& usual);
+
+  // Takes the tokens that `scan` (a ScanLine) cuts `line` into, when they
+  // are of the usual shape; false otherwise.
+  using ScanFunction = ScannedLine (*)(std::string_view, std::vector<std::string_view>&);
+  bool TakeTokens(std::string_view line, ScanFunction scan);
 
   const char* text_ = nullptr;
   size_t first_ = 0;  // where the first token starts
@@ -74,6 +86,14 @@ class UsualLine {
 // many. The caller gives the room, since copying the blanks' places out
 // costs more than finding them.
 bool ScanUsualLine(std::string_view line, UsualLine& usual);
+
+// The one-character-at-a-time paths of ScanLine and ScanUsualLine, built
+// on the portable paths of text/text.h: what a build without SSE2 runs,
+// and what the fast paths fall back to for short lines. Each gives what its
+// namesake gives; the tests hold them to that.
+namespace portable {
+ScannedLine ScanLine(std::string_view line, std::vector<std::string_view>& tokens);
+}  // namespace portable
 
 }  // namespace quorin
 

@@ -36,6 +36,15 @@ TEST(FindColonTexts, FindsTheFirstCleanUpAndLinger) {
 // checkout-line pieces of every length, their blanks, colons and markup on
 // both sides of each sixteen-character boundary and at both ends; so does
 // the scan for the usual line.
+const struct {
+  const char* name;
+  ScannedLine (*line)(std::string_view, std::vector<std::string_view>&);
+  bool (*usual)(std::string_view, UsualLine&);
+} kScans[] = {
+    {"fast", ScanLine, ScanUsualLine},
+    {"portable", portable::ScanLine, portable::ScanUsualLine},
+};
+
 TEST(ScanLine, AgreesWithTokensMarkupAndColonsFoundOneByOne) {
   const std::string pieces[] = {" ",  "  ", "\t", "user", "(v1.0)", "(srv/27000", "301),", "start",
                                 "5/12", "9:05", "linger:", "/:", "&",   "<b>",    "\"",       ":",
@@ -48,26 +57,31 @@ TEST(ScanLine, AgreesWithTokensMarkupAndColonsFoundOneByOne) {
     const size_t count = random() % 24;
     for (size_t i = 0; i < count; ++i) line += pieces[random() % std::size(pieces)];
     SCOPED_TRACE('"' + line + '"');
-    const ScannedLine scanned = ScanLine(line, scanned_tokens);
-    TokenViews(line, tokens);
-    ASSERT_EQ(scanned_tokens, tokens);
-    ASSERT_EQ(scanned.markup, HasMarkup(line));
-    const ColonTexts colons = FindColonTexts(line);
-    ASSERT_EQ(scanned.colons.cleanup, colons.cleanup);
-    ASSERT_EQ(scanned.colons.linger, colons.linger);
-    // The usual line is the one of ten to sixteen tokens without a "/:".
-    const bool scanned_usual = ScanUsualLine(line, usual);
-    const bool usual_shape = tokens.size() >= kUsualTokens && tokens.size() <= kMostUsualTokens &&
-                             colons.cleanup == std::string_view::npos;
-    ASSERT_EQ(scanned_usual, usual_shape);
-    if (!scanned_usual) continue;
-    ASSERT_EQ(usual.size(), tokens.size());
-    for (size_t i = 0; i < tokens.size(); ++i) {
-      ASSERT_EQ(usual.Token(i).data(), tokens[i].data()) << i;
-      ASSERT_EQ(usual.Token(i).size(), tokens[i].size()) << i;
+    // The fast paths and the one-character-at-a-time ones alike.
+    for (const auto& scan : kScans) {
+      SCOPED_TRACE(scan.name);
+      const ScannedLine scanned = scan.line(line, scanned_tokens);
+      TokenViews(line, tokens);
+      ASSERT_EQ(scanned_tokens, tokens);
+      ASSERT_EQ(scanned.markup, HasMarkup(line));
+      const ColonTexts colons = FindColonTexts(line);
+      ASSERT_EQ(scanned.colons.cleanup, colons.cleanup);
+      ASSERT_EQ(scanned.colons.linger, colons.linger);
+      // The usual line is the one of ten to sixteen tokens without a "/:".
+      const bool scanned_usual = scan.usual(line, usual);
+      const bool usual_shape = tokens.size() >= kUsualTokens &&
+                               tokens.size() <= kMostUsualTokens &&
+                               colons.cleanup == std::string_view::npos;
+      ASSERT_EQ(scanned_usual, usual_shape);
+      if (!scanned_usual) continue;
+      ASSERT_EQ(usual.size(), tokens.size());
+      for (size_t i = 0; i < tokens.size(); ++i) {
+        ASSERT_EQ(usual.Token(i).data(), tokens[i].data()) << i;
+        ASSERT_EQ(usual.Token(i).size(), tokens[i].size()) << i;
+      }
+      ASSERT_EQ(usual.linger(), colons.linger);
+      ASSERT_EQ(usual.markup(), scanned.markup);
     }
-    ASSERT_EQ(usual.linger(), colons.linger);
-    ASSERT_EQ(usual.markup(), scanned.markup);
   }
 }
 

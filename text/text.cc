@@ -45,6 +45,18 @@ bool WordHasMarkup(uint64_t word) {
           BytesEqual(word, '>')) != 0;
 }
 
+// The first markup character in [from, end), or end, eight characters at
+// a time: what a processor without SSE2 runs, and a short text on any.
+const char* FindMarkupPortable(const char* from, const char* end) {
+  for (; end - from >= 8; from += 8) {
+    uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    if (WordHasMarkup(word)) break;
+  }
+  while (from < end && !IsMarkup(*from)) ++from;
+  return from;
+}
+
 // The first markup character in [from, end), or end.
 const char* FindMarkup(const char* from, const char* end) {
 #if defined(__SSE2__)
@@ -61,13 +73,7 @@ const char* FindMarkup(const char* from, const char* end) {
     }
   }
 #endif
-  for (; end - from >= 8; from += 8) {
-    uint64_t word;
-    std::memcpy(&word, from, sizeof word);
-    if (WordHasMarkup(word)) break;
-  }
-  while (from < end && !IsMarkup(*from)) ++from;
-  return from;
+  return FindMarkupPortable(from, end);
 }
 
 // How HTML writes a markup character.
@@ -267,6 +273,49 @@ std::vector<std::string> Tokens(std::string_view line) {
   return std::vector<std::string>(views.begin(), views.end());
 }
 
+namespace {
+
+// The tokens of `line` cut one character at a time from `from` on, the
+// token being cut starting at `token`, up to `end`, the end of the trimmed
+// line; the last token ends there.
+void CutTokens(const char* token, const char* from, const char* end,
+               std::vector<std::string_view>& out) {
+  for (; from < end; ++from) {
+    if (*from != ' ') continue;
+    out.emplace_back(token, static_cast<size_t>(from - token));
+    token = from + 1;
+  }
+  out.emplace_back(token, static_cast<size_t>(end - token));
+}
+
+}  // namespace
+
+namespace portable {
+
+void TokenViews(std::string_view line, std::vector<std::string_view>& out) {
+  out.clear();
+  size_t first = 0, last = line.size();
+  while (first < last && (line[first] == ' ' || line[first] == '\t')) ++first;
+  while (last > first && (line[last - 1] == ' ' || line[last - 1] == '\t')) --last;
+  const char* const text = line.data();
+  CutTokens(text + first, text + first, text + last, out);
+}
+
+bool HasMarkup(std::string_view text) {
+  return FindMarkupPortable(text.data(), text.data() + text.size()) != text.data() + text.size();
+}
+
+size_t LineEnd(std::string_view text, size_t from) {
+  const char* const data = text.data();
+  const size_t n = text.size();
+  for (; from < n; ++from) {
+    if (data[from] == '\r' || data[from] == '\n') return from;
+  }
+  return n;
+}
+
+}  // namespace portable
+
 void TokenViews(std::string_view line, std::vector<std::string_view>& out) {
   out.clear();
   size_t first = 0, last = line.size();
@@ -302,12 +351,7 @@ void TokenViews(std::string_view line, std::vector<std::string_view>& out) {
     }
   }
 #endif
-  for (; from < end; ++from) {
-    if (*from != ' ') continue;
-    out.emplace_back(token, static_cast<size_t>(from - token));
-    token = from + 1;
-  }
-  out.emplace_back(token, static_cast<size_t>(end - token));
+  CutTokens(token, from, end, out);
 }
 
 std::vector<std::string> Split(std::string_view text, char separator) {
@@ -376,9 +420,9 @@ std::string ReplaceAllNoCase(std::string_view text, std::string_view what,
 }
 
 size_t LineEnds::From(size_t from) {
+#if defined(__SSE2__)
   const char* const data = text_.data();
   const size_t n = text_.size();
-#if defined(__SSE2__)
   // The marks kept from the last read, from `from` on.
   const auto marked_from = [&](size_t at) {
     const size_t skipped = at - block_;
@@ -406,10 +450,7 @@ size_t LineEnds::From(size_t from) {
     return rest != 0 ? block_ + __builtin_ctz(rest) : n;
   }
 #endif
-  for (; from < n; ++from) {
-    if (data[from] == '\r' || data[from] == '\n') return from;
-  }
-  return n;
+  return portable::LineEnd(text_, from);
 }
 
 std::vector<std::string> SplitLines(std::string_view contents) {

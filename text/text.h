@@ -227,6 +227,20 @@ struct TextHash {
 
 inline constexpr char kCrLf[] = "\r\n";
 
+// The one-character-at-a-time paths of the functions above that look at
+// sixteen characters at a time where the processor can (SSE2, every
+// x86-64): what a build for another processor runs, and what the fast
+// paths fall back to for short texts. Each gives what its namesake gives;
+// the tests hold them to that.
+namespace portable {
+
+void TokenViews(std::string_view line, std::vector<std::string_view>& out);
+bool HasMarkup(std::string_view text);
+// As LineEnds(text).From(from).
+size_t LineEnd(std::string_view text, size_t from);
+
+}  // namespace portable
+
 }  // namespace quorin
 
 #endif  // QUORIN_TEXT_TEXT_H_

@@ -49,12 +49,18 @@ class TextSet {
     if (n > 0) std::memcpy(padded, data, n);
     return CheckCandidates(line, 0, Candidates(pairs, padded), found);
 #else
+    return HeldPortable(line);
+#endif
+  }
+
+  // As Held, one search per text: what a build without SSE2 runs. The
+  // tests hold the two to the same answers.
+  uint32_t HeldPortable(std::string_view line) const {
     uint32_t found = 0;
     for (size_t k = 0; k < N; ++k) {
       if (line.find(texts_[k]) != std::string_view::npos) found |= uint32_t{1} << k;
     }
     return found;
-#endif
   }
 
  private:

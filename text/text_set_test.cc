@@ -44,6 +44,7 @@ TEST(TextSet, TellsWhichTextsALineHolds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(kRouting.Held(c.line), c.held);
+    EXPECT_EQ(kRouting.HeldPortable(c.line), c.held);
   }
 }
 

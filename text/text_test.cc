@@ -85,13 +85,30 @@ TEST(Cuts, FailOnNegativeLengthAndGiveEmptyBeyondTheEnd) {
   EXPECT_FALSE(MidToEnd("abc", 0).has_value());
 }
 
+// The tokens of the one-character-at-a-time path.
+std::vector<std::string> PortableTokens(std::string_view line) {
+  std::vector<std::string_view> views;
+  portable::TokenViews(line, views);
+  return std::vector<std::string>(views.begin(), views.end());
+}
+
 TEST(Tokens, TrimBlanksAndTabsAtTheEndsAndCutAtEverySingleBlank) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(Tokens("  a b  c "), (V{"a", "b", "", "c"}));
-  EXPECT_EQ(Tokens("\tuser host\t"), (V{"user", "host"}));
-  EXPECT_EQ(Tokens("a\tb c"), (V{"a\tb", "c"}));
-  EXPECT_EQ(Tokens(""), (V{""}));
-  EXPECT_EQ(Tokens("   "), (V{""}));
+  const struct {
+    std::string line;
+    V tokens;
+  } cases[] = {
+      {"  a b  c ", {"a", "b", "", "c"}},
+      {"\tuser host\t", {"user", "host"}},
+      {"a\tb c", {"a\tb", "c"}},
+      {"", {""}},
+      {"   ", {""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Tokens(c.line), c.tokens);
+    EXPECT_EQ(PortableTokens(c.line), c.tokens);
+  }
 }
 
 // Every length, around each of the ways a text is moved, into the middle
@@ -112,17 +129,26 @@ TEST(CopyText, CopiesEveryLengthExactlyAndNothingBeyond) {
 // across it.
 TEST(Tokens, CutLongLinesAtEveryBlankWhereverItFalls) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(Tokens("  abcdefghijklmn opqrstuvwxyz01234 5  "),
-            (V{"abcdefghijklmn", "opqrstuvwxyz01234", "5"}));
-  EXPECT_EQ(Tokens("abcdefghijklmno  pqrstuvwxyz0123   4 "),
-            (V{"abcdefghijklmno", "", "pqrstuvwxyz0123", "", "", "4"}));
   V run = {"a"};
   run.resize(33);  // 33 blanks part "a" from "b" by 32 empty tokens
   run.push_back("b");
-  EXPECT_EQ(Tokens("a" + std::string(33, ' ') + "b"), run);
-  const std::string line = "    bemojo PC-BEMOJO PC-BEMOJO (v1.0) (licsrv01/27000 6956), start Fri 12/11 6:05";
-  EXPECT_EQ(Tokens(line), (V{"bemojo", "PC-BEMOJO", "PC-BEMOJO", "(v1.0)", "(licsrv01/27000",
-                             "6956),", "start", "Fri", "12/11", "6:05"}));
+  const struct {
+    std::string line;
+    V tokens;
+  } cases[] = {
+      {"  abcdefghijklmn opqrstuvwxyz01234 5  ", {"abcdefghijklmn", "opqrstuvwxyz01234", "5"}},
+      {"abcdefghijklmno  pqrstuvwxyz0123   4 ",
+       {"abcdefghijklmno", "", "pqrstuvwxyz0123", "", "", "4"}},
+      {"a" + std::string(33, ' ') + "b", run},
+      {"    bemojo PC-BEMOJO PC-BEMOJO (v1.0) (licsrv01/27000 6956), start Fri 12/11 6:05",
+       {"bemojo", "PC-BEMOJO", "PC-BEMOJO", "(v1.0)", "(licsrv01/27000", "6956),", "start", "Fri",
+        "12/11", "6:05"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Tokens(c.line), c.tokens);
+    EXPECT_EQ(PortableTokens(c.line), c.tokens);
+  }
 }
 
 TEST(TokenViews, CutAsTokensDoAndReuseTheBuffer) {
@@ -169,6 +195,7 @@ TEST(SplitLines, FindsAnEndAtEveryPosition) {
         text.replace(at, 1, end);
         SCOPED_TRACE(testing::Message() << size << " bytes, end " << int(end[0]) << " at " << at);
         EXPECT_EQ(LineEnds(text).From(0), at);
+        EXPECT_EQ(portable::LineEnd(text, 0), at);
         const std::vector<std::string> lines = SplitLines(text);
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0], std::string(at, '\x0b'));
@@ -242,6 +269,7 @@ TEST(HtmlEscape, FindsMarkupAtEveryPositionOfAWord) {
         SCOPED_TRACE(testing::Message() << size << " bytes, " << int(markup) << " at " << at);
         EXPECT_EQ(HtmlEscape(text), expected);
         EXPECT_EQ(HasMarkup(text), expected != text);
+        EXPECT_EQ(portable::HasMarkup(text), expected != text);
         std::string written(text.size() * kMostEscapedBytesPerChar, '\0');
         written.resize(static_cast<size_t>(WriteEscaped(text, &written[0]) - written.data()));
         EXPECT_EQ(written, expected);
