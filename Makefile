@@ -18,7 +18,7 @@ export WINEDEBUG := -all
 
 DEPS := tools/install-deps.sh
 
-.PHONY: all deps check-deps native windows sanitize fuzz-build wine-prefix release dist test \
+.PHONY: all check deps check-deps native windows sanitize fuzz-build wine-prefix release dist test \
         test-native test-windows test-sanitize test-dist fuzz bench demo clean
 
 all: native
@@ -92,6 +92,14 @@ test: check-deps native windows wine-prefix sanitize fuzz-build dist
 	echo "== Linux tests with sanitizers"; ctest --test-dir $(SANITIZE) --output-on-failure || status=1; \
 	echo "== Fuzzing, briefly"; tests/fuzz/run.sh $(FUZZ) $(FUZZ_SECONDS_IN_TEST) || status=1; \
 	exit $$status
+
+# The command to run after each edit: the native build, its unit tests and
+# the Linux end-to-end cases, in about a minute once built. No Wine,
+# sanitizers, packages, fuzzing, browser, nor the fault cases (minutes of
+# waiting for timeouts and stops); `make test` runs them all.
+CHECK_SKIPS := faults|prometheus|promtool|browser
+check: native
+	@ctest --test-dir $(NATIVE) -j$(JOBS) --output-on-failure -E '$(CHECK_SKIPS)'
 
 test-native: native
 	@ctest --test-dir $(NATIVE) --output-on-failure

@@ -40,6 +40,12 @@ int Program::Run() {
 void Program::ShutDown() {
   Status status = SaveWaitingSnapshots(platform_, config_, report_.log);
   if (!status.ok()) platform_.LogProblem("waiting usage log snapshots lost: " + status.message());
+  // The history page waits while only today's figures move: its last state
+  // is written now.
+  if (config_.History > 0) {
+    Status history = WriteWaitingHistory(platform_, config_, report_.history);
+    if (!history.ok()) platform_.LogProblem("history not written at the end: " + history.message());
+  }
 }
 
 void Program::ResumeLog() {

@@ -32,6 +32,35 @@ void ForgetKept(HistoryState& state) {
   state.export_past = {};
   state.month_past = {};
   state.page_rows = HistoryPageRows();
+  state.page_past_changed = true;
+}
+
+// The seconds a page waits while only today's figures move.
+constexpr int64_t kPageWaitSeconds = 60;
+
+// True when `text` is what `written` says was written last (of `key`).
+bool Unchanged(const HistoryState::Written& written, int64_t key, std::string_view text) {
+  return written.known && written.key == key && written.size == text.size() &&
+         written.hash == TextHash()(text);
+}
+
+// Notes that `text` (of `key`) was written, or, when the write failed,
+// that what the file holds is not known.
+void NoteWritten(const Status& status, int64_t key, std::string_view text,
+                 HistoryState::Written& written) {
+  written = HistoryState::Written();
+  if (!status.ok()) return;
+  written = {key, TextHash()(text), text.size(), true};
+}
+
+// Replaces the file `path` with `text` unless the text is the one written
+// there last.
+Status ReplaceIfChanged(Platform& platform, const std::string& path, int64_t key,
+                        const std::string& text, HistoryState::Written& written) {
+  if (Unchanged(written, key, text)) return Status::Ok();
+  Status status = platform.ReplaceFile(path, text);
+  NoteWritten(status, key, text, written);
+  return status;
 }
 
 // The months to read: those of the range, and those whose days were
@@ -159,9 +188,11 @@ void WriteMonthFiles(Platform& platform, const Config& config, int64_t today, Hi
     const std::string path = config.HtmlPath + MonthFileName(month);
     Status status =
         month == this_month
-            ? platform.ReplaceFile(path, TextAroundToday(MonthFileHeader(), state.days, month,
-                                                         today, NextMonth(month),
-                                                         state.month_past, AppendMonthLines))
+            ? ReplaceIfChanged(platform, path, month,
+                               TextAroundToday(MonthFileHeader(), state.days, month, today,
+                                               NextMonth(month), state.month_past,
+                                               AppendMonthLines),
+                               state.month_written)
             : platform.ReplaceFile(path, MonthFileText(state.days, month));
     Note(status, failed);
     if (status.ok()) state.unsaved_months.erase(month);
@@ -169,24 +200,64 @@ void WriteMonthFiles(Platform& platform, const Config& config, int64_t today, Hi
 }
 
 Status WriteExport(Platform& platform, const Config& config, int64_t today, HistoryState& state) {
-  return platform.ReplaceFile(
-      config.HtmlPath + kExportName,
-      TextAroundToday(ExportHeader(), state.days, WindowOf(today, config.History).first, today,
-                      today + 1, state.export_past, AppendExportLines));
+  const int64_t first = WindowOf(today, config.History).first;
+  return ReplaceIfChanged(platform, config.HtmlPath + kExportName, first,
+                          TextAroundToday(ExportHeader(), state.days, first, today, today + 1,
+                                          state.export_past, AppendExportLines),
+                          state.export_written);
 }
 
-Status WritePage(Platform& platform, const Config& config, std::string_view banner, int64_t today,
+// Writes the page when its body changed. Its head, made from the banner of
+// the last step, tells when it was written.
+Status WritePage(Platform& platform, const Config& config, int64_t today, int64_t now,
                  HistoryState& state) {
+  // With the days before today as they were, the page changes only with
+  // today's figures: unchanged, it need not even be made.
+  static const DayRecord kNoDay;
+  const auto found = state.days.find(today);
+  const DayRecord& today_record = found == state.days.end() ? kNoDay : found->second;
+  if (!state.page_past_changed && state.page_written.known &&
+      SameDay(today_record, state.page_today)) {
+    state.page_waiting = false;
+    return Status::Ok();
+  }
+  state.page_today = today_record;
+  std::string body;
+  state.page_rows.AppendBody(state.days, WindowOf(today, config.History), body);
+  state.page_waiting = false;
+  state.page_past_changed = false;
+  if (Unchanged(state.page_written, today, body)) return Status::Ok();
   std::string page;
-  if (!banner.empty()) {
-    page += PageHead(banner, kHistoryPage, platform, true, !config.DebugLog.empty()).value_or("");
+  if (!state.banner.empty()) {
+    page += PageHead(state.banner, kHistoryPage, platform, true, !config.DebugLog.empty())
+                .value_or("");
     page += kCrLf;
   }
-  state.page_rows.AppendBody(state.days, WindowOf(today, config.History), page);
+  page += body;
   page += PageFoot();
   page += kCrLf;
   page += kCrLf;
-  return platform.ReplaceFile(config.HtmlPath + kPageName, page);
+  Status status = platform.ReplaceFile(config.HtmlPath + kPageName, page);
+  NoteWritten(status, today, body, state.page_written);
+  if (status.ok()) {
+    state.page_written_at = now;
+  } else {
+    state.page_waiting = true;
+  }
+  return status;
+}
+
+// Writes the page now, or leaves it waiting while only today's figures
+// moved within the minute since it was last written. A clock set back
+// writes it.
+Status WriteOrHoldPage(Platform& platform, const Config& config, int64_t today, int64_t now,
+                       HistoryState& state) {
+  const int64_t since = now - state.page_written_at;
+  if (!state.page_past_changed && since >= 0 && since < kPageWaitSeconds) {
+    state.page_waiting = true;
+    return Status::Ok();
+  }
+  return WritePage(platform, config, today, now, state);
 }
 
 // Brings the record to the window of today: reads the months it enters,
@@ -207,6 +278,7 @@ void FollowWindow(Platform& platform, const Config& config, int64_t today, Histo
     // A clock set back may have changed a day the kept lines hold.
     state.export_past = {};
     state.month_past = {};
+    state.page_past_changed = true;
   }
   state.today = today;
 }
@@ -230,10 +302,23 @@ Status UpdateHistory(Platform& platform, const Config& config, const UsageTables
   std::vector<std::string> failed;
   FollowWindow(platform, config, today, state, failed);
   RecordStep(SumStep(tables), now, state.days);
+  state.banner = banner;
   state.unsaved_months.insert(FirstOfMonth(today));
   WriteMonthFiles(platform, config, today, state, failed);
   Note(WriteExport(platform, config, today, state), failed);
-  Note(WritePage(platform, config, banner, today, state), failed);
+  Note(WriteOrHoldPage(platform, config, today, ToSerialSeconds(now), state), failed);
+  if (failed.empty()) return Status::Ok();
+  return Status::Error(Joined(failed));
+}
+
+Status WriteWaitingHistory(Platform& platform, const Config& config, HistoryState& state) {
+  if (state.today == 0 || state.loaded_for == 0) return Status::Ok();
+  std::vector<std::string> failed;
+  WriteMonthFiles(platform, config, state.today, state, failed);
+  Note(WriteExport(platform, config, state.today, state), failed);
+  if (state.page_waiting || state.page_past_changed) {
+    Note(WritePage(platform, config, state.today, state.page_written_at, state), failed);
+  }
   if (failed.empty()) return Status::Ok();
   return Status::Error(Joined(failed));
 }

@@ -44,6 +44,25 @@ struct HistoryState {
   PastLines export_past;
   PastLines month_past;
   HistoryPageRows page_rows;  // the page's rows of the days before today
+  // What the files were last written with, so that a step writes only what
+  // changed: a file whose text is the one written last is left as it is.
+  struct Written {
+    int64_t key = -1;  // today's month file: the month it is of
+    size_t hash = 0;
+    size_t size = 0;
+    bool known = false;
+  };
+  Written month_written;
+  Written export_written;
+  Written page_written;  // the page's body, without its head
+  // The page is written at once when days before today changed, and at
+  // most once a minute while only today's figures move; the rest waits
+  // for WriteWaitingHistory.
+  bool page_past_changed = true;
+  bool page_waiting = false;
+  DayRecord page_today;  // today's figures when the page was last made
+  int64_t page_written_at = 0;  // the serial seconds of the step that wrote it
+  std::string banner;           // the banner of the last step, for the page's head
 };
 
 // The history's part of a report step, when "History:" is above 0. Every
@@ -54,17 +73,27 @@ struct HistoryState {
 // (`tables`) are added to today's figures, and today's month file (with
 // every day of the month it holds, also days after today when the clock
 // went back), the export Quorin-History.csv and the page Quorin-History.htm
-// are each replaced whole, each on its own. The page's head is made from
-// the report's `banner` line, as the other pages' are; without a banner the
-// page has none. A file that cannot be read or written does not keep the
-// others from being written: the record in memory keeps the step, the file
-// is written at the next step that can, and the result names every file
-// that failed.
+// are each replaced whole, each on its own, and only when their text
+// changed. The page (its head aside) is written at once when days before
+// today changed (a new day, months read, a new window), but while only
+// today's figures move at most once a minute of report time; the record in
+// memory is always current, and WriteWaitingHistory writes what waits. The
+// page's head is made from the report's `banner` line, as the other pages'
+// are; without a banner the page has none. A file that cannot be read or
+// written does not keep the others from being written: the record in
+// memory keeps the step, the file is written at the next step that can,
+// and the result names every file that failed.
 Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
                      std::string_view banner, HistoryState& state);
 // The same for a report read at `read_at`: its day is the day it counts for.
 Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
                      std::string_view banner, const DateTime& read_at, HistoryState& state);
+
+// Writes what the steps left waiting (the page while only today's figures
+// moved, a file a step could not write), so that the files hold the
+// record's last state: when the program stops. Does nothing before the
+// first step.
+Status WriteWaitingHistory(Platform& platform, const Config& config, HistoryState& state);
 
 }  // namespace quorin
 

@@ -364,5 +364,82 @@ TEST_F(HistoryStepTest, PageWithoutBannerHasNoHead) {
   EXPECT_EQ(File(kExport), "Date,Feature,Product,Issued,Peak In Use,Peak Time,Full Use Steps\r\n");
 }
 
+
+// The three files, each set to a text no step writes, so that a test sees
+// which of them a step wrote.
+void MarkFiles(FakePlatform& platform) {
+  for (const char* path : {kMay, kExport, kPage}) platform.files[path] = "not written";
+}
+
+std::vector<std::string> Written(FakePlatform& platform) {
+  std::vector<std::string> written;
+  for (const char* path : {kMay, kExport, kPage}) {
+    if (platform.files[path] != "not written") written.push_back(path);
+  }
+  return written;
+}
+
+// A step that changes no figure writes nothing of the history, whenever it
+// comes in the day. Today's figures moving write the month file and the
+// export at once, the page at most once a minute; the page's last state is
+// written when the program stops, and at once when a new day begins.
+TEST_F(HistoryStepTest, AStepWritesOnlyWhatChangedAndThePageAtMostOnceAMinute) {
+  using V = std::vector<std::string>;
+  const struct {
+    int day, hour, minute, second;
+    const char* in_use;
+    V written;
+    const char* issued = "10";
+  } steps[] = {
+      {12, 9, 0, 0, "3", {kMay, kExport, kPage}},  // the first step writes every file
+      {12, 9, 0, 30, "3", {}},                      // nothing changed
+      {12, 9, 1, 0, "2", {}},                       // a figure but no peak moved
+      {12, 11, 0, 0, "3", {}},                      // hours later, still nothing
+      {12, 11, 0, 30, "4", {kMay, kExport, kPage}},  // a new peak, the page long unchanged
+      {12, 11, 0, 45, "5", {kMay, kExport}},        // the page waits
+      {12, 11, 1, 0, "5", {}},
+      {12, 11, 1, 30, "5", {kPage}},                // a minute on, the page catches up
+      {12, 11, 1, 40, "6", {kMay, kExport}},
+      {12, 11, 3, 0, "6", {kPage}},                 // the waiting page
+      {12, 11, 5, 0, "6", {kPage}, "12"},  // licences added: only the page shows them
+      {12, 11, 5, 30, "6", {}, "14"},      // and it waits
+      {12, 11, 6, 0, "6", {kPage}, "14"},
+      {13, 0, 0, 10, "1", {kMay, kExport, kPage}},  // a new day writes the page at once
+  };
+  HistoryState state;
+  for (const auto& step : steps) {
+    if (&step != &steps[0]) MarkFiles(platform_);
+    SCOPED_TRACE(testing::Message() << step.day << " " << step.hour << ":" << step.minute << ":"
+                                    << step.second << ", in use " << step.in_use);
+    platform_.now = DateTime{2026, 5, step.day, step.hour, step.minute, step.second};
+    ASSERT_TRUE(UpdateHistory(platform_, config_,
+                              Tables({{"ACD", "AutoCAD", step.issued, step.in_use}}), kBanner,
+                              state)
+                    .ok());
+    EXPECT_EQ(Written(platform_), step.written);
+  }
+  // The page left waiting on the 13th: written at the stop, with the
+  // figures of the last step.
+  MarkFiles(platform_);
+  platform_.now = DateTime{2026, 5, 13, 0, 0, 20};
+  ASSERT_TRUE(
+      UpdateHistory(platform_, config_, Tables({{"ACD", "AutoCAD", "10", "7"}}), kBanner, state)
+          .ok());
+  EXPECT_EQ(Written(platform_), (V{kMay, kExport}));
+  MarkFiles(platform_);
+  ASSERT_TRUE(WriteWaitingHistory(platform_, config_, state).ok());
+  EXPECT_EQ(Written(platform_), V{kPage});
+  ASSERT_FALSE(PageRows().empty());
+  EXPECT_EQ(PageRows()[0][3], "7");  // today's peak
+  // With nothing waiting, a second stop writes nothing.
+  MarkFiles(platform_);
+  ASSERT_TRUE(WriteWaitingHistory(platform_, config_, state).ok());
+  EXPECT_EQ(Written(platform_), V{});
+  // Nothing to write before the first step.
+  HistoryState unused;
+  ASSERT_TRUE(WriteWaitingHistory(platform_, config_, unused).ok());
+  EXPECT_EQ(Written(platform_), V{});
+}
+
 }  // namespace
 }  // namespace quorin

@@ -85,6 +85,19 @@ StepRecord SumStep(const UsageTables& tables) {
   return step;
 }
 
+bool SameFigures(const DayFigures& a, const DayFigures& b) {
+  return a.Product == b.Product && a.PeakInUse == b.PeakInUse && a.PeakTime == b.PeakTime &&
+         a.Issued == b.Issued && a.FullUseSteps == b.FullUseSteps && a.LastIssued == b.LastIssued;
+}
+
+bool SameDay(const DayRecord& a, const DayRecord& b) {
+  if (a.size() != b.size()) return false;
+  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+    if (x->first != y->first || !SameFigures(x->second, y->second)) return false;
+  }
+  return true;
+}
+
 void RecordStep(const StepRecord& step, const DateTime& now, DayRecords& days) {
   if (step.empty()) return;  // a day without features keeps no record
   DayRecord& day = days[DayOf(now)];

@@ -25,8 +25,15 @@ struct DayFigures {
   std::optional<int64_t> LastIssued;
 };
 
+// True when every figure of `a` is that of `b`; a figure added to
+// DayFigures is compared here too.
+bool SameFigures(const DayFigures& a, const DayFigures& b);
+
 // A day's figures by feature code, sorted by bytes.
 using DayRecord = std::map<std::string, DayFigures, std::less<>>;
+
+// True when `a` and `b` hold the same features with the same figures.
+bool SameDay(const DayRecord& a, const DayRecord& b);
 
 // The recorded days by day number (days since 1970-01-01).
 using DayRecords = std::map<int64_t, DayRecord>;

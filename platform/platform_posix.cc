@@ -10,6 +10,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -228,13 +229,41 @@ void EndGroup(pid_t group, bool own_child) {
 }
 
 // The signals that ask the program to close.
+constexpr int kCloseSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
 sigset_t CloseSignals() {
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGHUP);
+  for (int signal : kCloseSignals) sigaddset(&set, signal);
   return set;
+}
+
+// Starts `sh script` as a child in a session of its own, its input
+// /dev/null and the close signals no longer blocked, as PrepareChild
+// leaves a forked child. Spawned rather than forked: a fork copies the
+// page tables of the whole program, megabytes of tables and pages after a
+// large report, and every page the program writes afterwards faults once to
+// be copied or made writable again, each cycle. Empty when it cannot start.
+std::optional<pid_t> SpawnShell(const std::string& script) {
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  for (int signal : kCloseSignals) sigdelset(&mask, signal);
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigmask(&attributes, &mask);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  std::string shell = "sh";
+  std::string argument = script;
+  char* argv[] = {shell.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, "/bin/sh", &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return std::nullopt;
+  return pid;
 }
 
 // In a forked child: default signal handling and no inherited terminal input.
@@ -366,10 +395,13 @@ class PosixPlatform : public Platform {
   void RunMessageLoop() override {
     while (window_open_) {
       auto next = NextTimer();
+      // Rounded up: a wait rounded down to 0 ms in the last millisecond
+      // before a timer is due would return at once, again and again, until
+      // it is.
       auto wait = next == timers_.end()
                       ? std::chrono::milliseconds(60000)
-                      : std::chrono::duration_cast<std::chrono::milliseconds>(next->second.due -
-                                                                              Clock::now());
+                      : std::chrono::ceil<std::chrono::milliseconds>(next->second.due -
+                                                                     Clock::now());
       if (TakeCloseRequest(wait)) {
         CloseHiddenWindow();
       } else if (next != timers_.end() && Clock::now() >= next->second.due) {
@@ -554,16 +586,10 @@ class PosixPlatform : public Platform {
   void SetUncRoot(const std::string& root) override { unc_root_ = root; }
 
   std::optional<uint64_t> StartBatchFile(const std::string& path) override {
-    std::string mapped = Map(path);
-    pid_t pid = fork();
-    if (pid < 0) return std::nullopt;
-    if (pid == 0) {
-      PrepareChild();
-      execl("/bin/sh", "sh", mapped.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    children_.insert(pid);
-    return static_cast<uint64_t>(pid);
+    std::optional<pid_t> pid = SpawnShell(Map(path));
+    if (!pid) return std::nullopt;
+    children_.insert(*pid);
+    return static_cast<uint64_t>(*pid);
   }
 
   bool IsRunning(uint64_t token) override {
@@ -578,7 +604,7 @@ class PosixPlatform : public Platform {
   }
 
   // The batch file runs in a session and process group of its own (see
-  // PrepareChild), whose id is its process id: the utility and anything it
+  // SpawnShell), whose id is its process id: the utility and anything it
   // started are in it, and nothing else is.
   void EndProcessTree(uint64_t token) override {
     auto child = children_.find(static_cast<pid_t>(token));

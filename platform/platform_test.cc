@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -885,6 +886,33 @@ TEST_F(RealPlatform, ABatchFileEndsWithThePlatformThatStartedIt) {
 #endif
 
 #ifndef _WIN32
+// The batch file leads a session of its own (so that its process group is
+// what EndProcessTree ends), reads no terminal, and can be asked to end:
+// the close signals the program takes itself are not blocked in it. The
+// shell writes its own session id, input and blocked signals to `seen`.
+TEST_F(RealPlatform, TheBatchFileLeadsItsOwnSessionWithNoInputAndCloseSignalsOpen) {
+  const std::string seen = In("seen");
+  ASSERT_TRUE(platform()
+                  .WriteFile(In("Quorin.bat"),
+                             "{ echo $$; ps -o sid= -p $$; readlink /proc/$$/fd/0; "
+                             "grep '^SigBlk:' /proc/$$/status | cut -f2; } > '" + seen + "'\n")
+                  .ok());
+  std::optional<uint64_t> token = platform().StartBatchFile(In("Quorin.bat"));
+  ASSERT_TRUE(token.has_value());
+  ASSERT_TRUE(WaitUntilEnded(*token));
+  std::istringstream lines(platform().ReadFile(seen).value_or(""));
+  std::string pid, session, input, blocked;
+  lines >> pid >> session >> input >> blocked;
+  EXPECT_EQ(pid, std::to_string(*token));
+  EXPECT_EQ(session, pid) << "not a session leader";
+  EXPECT_EQ(input, "/dev/null");
+  const unsigned long long mask = std::stoull(blocked.empty() ? "ffff" : blocked, nullptr, 16);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    EXPECT_EQ(mask & (1ull << (signal - 1)), 0u) << "blocked in the batch file: " << blocked;
+  }
+}
+
 // A query that ignores the request to end is forced after the grace.
 TEST_F(RealPlatform, EndProcessTreeForcesABatchFileThatIgnoresTheRequestToEnd) {
   std::string beat = In("beat");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace quorin {
 namespace {
@@ -24,6 +23,33 @@ size_t Occurrences(std::string_view text, char c) {
 }
 
 }  // namespace
+
+// The reader's mark and the router's count are both sequentially
+// consistent, so either the router sees the mark and wakes the reader, or
+// the reader sees the new count before it sleeps. Wake takes the lock, so a
+// reader that has set its mark but not yet gone to sleep is asleep by the
+// time it is woken.
+void CheckoutHandoff::HandOver(size_t lines) {
+  handed_.store(lines);
+  if (waiting_.load()) Wake();
+}
+
+void CheckoutHandoff::Close() {
+  closed_.store(true);
+  Wake();
+}
+
+void CheckoutHandoff::AwaitMoreThan(size_t read) {
+  std::unique_lock<std::mutex> hold(lock_);
+  waiting_.store(true);
+  more_.wait(hold, [&] { return handed_.load() > read || closed_.load(); });
+  waiting_.store(false);
+}
+
+void CheckoutHandoff::Wake() {
+  { const std::lock_guard<std::mutex> hold(lock_); }
+  more_.notify_one();
+}
 
 size_t MostLines(std::string_view text) {
   return Occurrences(text, '\n') + Occurrences(text, '\r') + 1;
@@ -49,7 +75,7 @@ Status NoteCheckoutLine(std::string_view line, CheckoutReading& reading) {
 
 void ReadHandedLines(CheckoutReading& context) {
   UsageTables& tables = context.tables;
-  const CheckoutHandoff& handoff = context.handoff;
+  CheckoutHandoff& handoff = context.handoff;
   const CheckoutLine* const lines = context.checkout_lines.data();
   size_t read = 0;
   for (;;) {
@@ -63,7 +89,7 @@ void ReadHandedLines(CheckoutReading& context) {
     } else if (closed) {
       return;
     } else {
-      std::this_thread::yield();
+      handoff.AwaitMoreThan(read);
     }
   }
 }

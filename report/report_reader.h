@@ -2,6 +2,7 @@
 #define QUORIN_REPORT_REPORT_READER_H_
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -56,19 +57,30 @@ class ShortDateCache : public DateFormatter {
 // The checkout lines noted so far, handed from the thread that routes the
 // report's lines to the thread that reads them: a count of lines whose
 // notes, records and features are whole, raised a batch at a time, and a
-// mark once the last line is handed over.
+// mark once the last line is handed over. A reader with nothing to read
+// sleeps until more is handed over or the mark is set; the routing thread
+// takes the lock only to wake a reader that sleeps.
 class CheckoutHandoff {
  public:
-  void HandOver(size_t lines) { handed_.store(lines, std::memory_order_release); }
-  void Close() { closed_.store(true, std::memory_order_release); }
+  void HandOver(size_t lines);
+  void Close();
   size_t Handed() const { return handed_.load(std::memory_order_acquire); }
   bool Closed() const { return closed_.load(std::memory_order_acquire); }
 
+  // Returns once more than `read` lines are handed over, or the handoff is
+  // closed; at once when either holds already.
+  void AwaitMoreThan(size_t read);
+
  private:
+  void Wake();
+
   // Apart from what the routing thread writes, so that its writes do not
   // keep taking the count's cache line from the reading thread.
   alignas(64) std::atomic<size_t> handed_{0};
   std::atomic<bool> closed_{false};
+  std::atomic<bool> waiting_{false};  // the reader sleeps, or is about to
+  std::mutex lock_;
+  std::condition_variable more_;
 };
 
 // The lines noted between two handovers: few enough that the reading

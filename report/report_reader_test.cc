@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/fake_platform.h"
@@ -110,6 +113,48 @@ TEST_F(ReportReaderTest, RoomForAsManyRecordsAsLinesWhateverEndsThem) {
 }
 
 // Each distinct date goes to the platform once; times every time.
+// A reader with nothing to read sleeps until the router hands more over or
+// closes. The router hands over one line at a time and waits until it is
+// read, so the reader has gone to sleep before most handovers: one lost
+// wake-up hangs the test.
+TEST(CheckoutHandoff, AReaderThatSleepsIsWokenByEachHandOverAndByTheClose) {
+  constexpr size_t kHandovers = 2000;
+  CheckoutHandoff handoff;
+  std::atomic<size_t> read{0};
+  std::atomic<bool> ended{false};
+  std::thread reader([&] {
+    for (;;) {
+      const bool closed = handoff.Closed();
+      if (handoff.Handed() > read) {
+        read = handoff.Handed();
+      } else if (closed) {
+        break;
+      } else {
+        handoff.AwaitMoreThan(read);
+      }
+    }
+    ended = true;
+  });
+  for (size_t lines = 1; lines <= kHandovers; ++lines) {
+    handoff.HandOver(lines);
+    while (read < lines) std::this_thread::yield();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // asleep again
+  EXPECT_FALSE(ended);
+  handoff.Close();
+  reader.join();
+  EXPECT_EQ(read, kHandovers);
+}
+
+TEST(CheckoutHandoff, AWaitReturnsAtOnceWhenLinesAreThereOrItIsClosed) {
+  CheckoutHandoff handoff;
+  handoff.HandOver(5);
+  handoff.AwaitMoreThan(4);  // would sleep for ever if it did not look first
+  handoff.Close();
+  handoff.AwaitMoreThan(5);
+  EXPECT_TRUE(handoff.Closed());
+}
+
 TEST(ShortDateCache, FormatsEachDistinctDateOnce) {
   struct Counting : DateFormatter {
     mutable int dates = 0, times = 0;

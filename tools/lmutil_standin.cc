@@ -5,6 +5,9 @@
 // line, all optional:
 //   report=<file>     the report to print, relative to its own directory
 //                     (default "lmutil-report.txt"; missing: prints nothing)
+//   alternate=<file>  printed instead of the report at every second start
+//                     (the 2nd, 4th, ...), so that the checkouts change from
+//                     one cycle to the next
 //   delay_ms=<n>      wait this long before printing (a slow server)
 //   exit_code=<n>     exit with this code after printing an error line
 // Each start appends its arguments as one line to "lmutil-calls.txt" beside
@@ -56,6 +59,14 @@ std::map<std::string, std::string> ReadOrders(const std::string& file) {
   return orders;
 }
 
+// The lines of the calls file: this start's number, its own line included.
+long CallCount(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  long lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  return lines;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +85,9 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(orders["delay_ms"].c_str())));
   }
   std::string report = orders.count("report") ? orders["report"] : "lmutil-report.txt";
+  if (orders.count("alternate") && CallCount(dir + "lmutil-calls.txt") % 2 == 0) {
+    report = orders["alternate"];
+  }
   std::ifstream in(dir + report, std::ios::binary);
   if (in) {
     std::ostringstream bytes;

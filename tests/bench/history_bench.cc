@@ -4,14 +4,19 @@
 //     site of 300 features with 365 days recorded: under 10 ms;
 //   - the backfill of 365 daily usage logs of a 1,000-checkout site, once,
 //     at the first step: under 5 s.
+//   - an hour of a steady site (300 features, 365 days, the same licences in
+//     use, a step every 30 s): the history's bytes written at least 20 times
+//     below those of writing the page, the export and the month file at every
+//     step, and the step no slower than the 10 ms above.
 // Prints each figure with PASS or FAIL; exits non-zero when a target is
 // missed.
 //
-//   history_bench [REPETITIONS [step|backfill]]
+//   history_bench [REPETITIONS [step|backfill|writes]]
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -125,6 +130,98 @@ bool StepBench(int repetitions) {
   return Verdict(Median(ms), kStepTargetMs, "ms", "page + export + record");
 }
 
+// A step of a steady site: each feature's licences in use move a little
+// below the level of the first step, never above it, and none is at its
+// limit.
+UsageTables SteadyTables(int step) {
+  UsageTables tables;
+  for (int f = 0; f < kFeatures; ++f) {
+    FeatureRecord feature;
+    feature.FeatureName = tables.Texts.Keep(Code(f));
+    feature.Description = tables.Texts.Keep(Product(f));
+    feature.Issued = tables.Texts.Keep(std::to_string(30 + f % 10));
+    feature.InUse = tables.Texts.Keep(std::to_string(std::max(0, f % 25 - step % 3)));
+    tables.Features.push_back(feature);
+    ++tables.FeatureCount;
+  }
+  return tables;
+}
+
+// The bytes of the files of `paths` that a step wrote: a file replaced gets
+// a new modification time.
+class WrittenBytes {
+ public:
+  explicit WrittenBytes(std::vector<std::string> paths) : paths_(std::move(paths)) { Look(); }
+
+  // The bytes written since the last look, and the bytes the files hold.
+  size_t Look() {
+    size_t written = 0;
+    held_ = 0;
+    stamps_.resize(paths_.size());
+    for (size_t i = 0; i < paths_.size(); ++i) {
+      std::error_code error;
+      const auto stamp = std::filesystem::last_write_time(paths_[i], error);
+      const size_t bytes = FileBytes(paths_[i]);
+      held_ += bytes;
+      if (!error && stamp != stamps_[i]) written += bytes;
+      stamps_[i] = stamp;
+    }
+    return written;
+  }
+  size_t held() const { return held_; }
+
+ private:
+  std::vector<std::string> paths_;
+  std::vector<std::filesystem::file_time_type> stamps_;
+  size_t held_ = 0;
+};
+
+constexpr int kStepsPerHour = 3600 / 30;
+constexpr double kWritesTarget = 20;
+
+bool WritesBench() {
+  std::unique_ptr<Platform> platform = CreatePlatform();
+  BenchSite site(*platform, "history-writes");
+  Config config = site.config();
+  config.History = kDays;
+  PutYear(*platform, config);
+  DateTime now = platform->Now();
+  now.hour = 9;
+  now.minute = now.second = 0;
+  const int64_t start = ToSerialSeconds(now);
+  HistoryState state;
+  Status status = UpdateHistory(*platform, config, SteadyTables(0), kBanner, now, state);
+  WrittenBytes files({config.HtmlPath + "Quorin-History.htm", config.HtmlPath + "Quorin-History.csv",
+                      config.HtmlPath + MonthFileName(FirstOfMonth(DayOf(now)))});
+  // What a step that writes every file writes, as each step did before.
+  const size_t every_step = files.held();
+  size_t written = 0;
+  std::vector<double> ms;
+  for (int i = 1; i <= kStepsPerHour && status.ok(); ++i) {
+    const UsageTables tables = SteadyTables(i);
+    const DateTime at = FromSerialSeconds(start + 30 * i);
+    const Clock::time_point begin = Clock::now();
+    status = UpdateHistory(*platform, config, tables, kBanner, at, state);
+    ms.push_back(MsSince(begin));
+    written += files.Look();
+  }
+  if (status.ok()) status = WriteWaitingHistory(*platform, config, state);
+  written += files.Look();
+  if (!status.ok()) {
+    std::cout << "  FAIL the step failed: " << status.message() << "\n";
+    return false;
+  }
+  const double before_mb = every_step * double(kStepsPerHour) / 1e6, after_mb = written / 1e6;
+  std::cout << "  an hour of a steady site, a step every 30 s, " << kFeatures << " features x "
+            << kDays << " days: history bytes written " << after_mb << " MB (the stop included);"
+            << " every file at every step: " << before_mb << " MB\n"
+            << "  one steady step: " << Median(ms) << " ms (median of " << ms.size() << ")\n";
+  const bool fewer = written * kWritesTarget <= every_step * double(kStepsPerHour);
+  std::cout << "  " << (fewer ? "PASS " : "FAIL ") << "bytes written an hour at least "
+            << kWritesTarget << " times below every file at every step\n";
+  return Verdict(Median(ms), kStepTargetMs, "ms", "a steady step") && fewer;
+}
+
 // One day's log: snapshots of 1,000 checkouts over 200 features.
 std::string DayLog(int day) {
   std::string log = "Time\tName\tHost\tDisp\tVers\tServ\tPort\tHand\tStrt\tLing\tFeat\tDesc\r\n";
@@ -192,7 +289,8 @@ bool BackfillBench() {
 int main(int argc, char** argv) {
   const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   const std::string only = argc > 2 ? argv[2] : "";
-  bool pass = only == "backfill" || quorin::bench::StepBench(repetitions);
-  pass = (only == "step" || quorin::bench::BackfillBench()) && pass;
+  bool pass = (!only.empty() && only != "step") || quorin::bench::StepBench(repetitions);
+  pass = ((!only.empty() && only != "writes") || quorin::bench::WritesBench()) && pass;
+  pass = ((!only.empty() && only != "backfill") || quorin::bench::BackfillBench()) && pass;
   return pass ? 0 : 1;
 }

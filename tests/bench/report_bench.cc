@@ -329,11 +329,33 @@ void RegisterAll() {
 }  // namespace bench
 }  // namespace quorin
 
+// --running=FILE: the running program's figures to set beside the step's
+// (tests/bench/run.sh measures them); taken out of the arguments.
+std::string RunningFiguresFile(int& argc, char** argv) {
+  const std::string flag = "--running=";
+  std::string file;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.rfind(flag, 0) == 0) {
+      file = argument.substr(flag.size());
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return file;
+}
+
 int main(int argc, char** argv) {
+  const std::string running = RunningFiguresFile(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   quorin::bench::RegisterAll();
   quorin::bench::SummaryReporter summary;
+  if (!running.empty() && !summary.ReadRunningProgram(running)) {
+    std::cerr << "report_bench: no figure of the running program in " << running << "\n";
+  }
   benchmark::RunSpecifiedBenchmarks(&summary);
   benchmark::Shutdown();
   return summary.Print(std::cout) ? 0 : 1;

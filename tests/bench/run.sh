@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The report step's and the usage history's speed and memory against their
-# targets; `make bench`.
+# The report step's, the running program's and the usage history's speed and
+# memory against their targets; `make bench`.
 #   run.sh BUILD_DIR [REPETITIONS]
 # Prints every figure and a PASS or FAIL for each target; exits non-zero when
 # a target is missed.
@@ -10,27 +10,67 @@ src="$(cd "$(dirname "$0")/../.." && pwd)"
 bench="$build/tests/bench"
 status=0
 
-echo "== Speed: the report step and the Vault reader (median of $repetitions repetitions)"
-"$bench/report_bench" --benchmark_repetitions="$repetitions" \
-  --benchmark_report_aggregates_only=true \
-  --benchmark_out="$build/report_bench.json" --benchmark_out_format=json || status=1
-
-# One cycle of the real executable (Interval 0) in a program directory laid
-# out as for the demo, the stand-in utility printing a generated report: the
-# 32,767 report, and one of 1,000,000 checkouts, as many as the tables take.
 sites=()
 trap 'rm -rf "${sites[@]}"' EXIT
-peak_memory() {  # peak_memory CHECKOUTS FEATURES LABEL
-  echo
-  echo "== Memory: peak resident memory of Quorin during one cycle on the $3 report"
-  local site
-  site="$(mktemp -d "${TMPDIR:-/tmp}/quorin-bench-peak.XXXXXX")"
+
+# A program directory laid out as for the demo, with the stand-in utility:
+# new_site KIND sets `site`.
+new_site() {
+  site="$(mktemp -d "${TMPDIR:-/tmp}/quorin-bench-$1.XXXXXX")"
   sites+=("$site")
   mkdir -p "$site/html"
   cp "$build/Quorin" "$build/tools/lmutil" "$site/"
   for f in Quorin-Users.htm mnu_arrow.gif mnu_blank.gif mnu_radaz.css Quorin_Help.htm sl01.png sl02.png; do
     cp "$src/data/$f" "$site/"
   done
+}
+
+# The real executable running (Interval 1) on a generated report and one of
+# the same size with other checkouts, the stand-in utility printing them in
+# turns, so that every cycle takes a snapshot for the usage log as the
+# in-process step does. Its CPU time per warm cycle, the first cycle's and
+# the start-up's go to $running as "NAME STARTUP FIRST WARM IDLE CYCLES"
+# (milliseconds); report_bench sets them beside the step and the I/O floor.
+running_program() {  # running_program CHECKOUTS FEATURES NAME
+  new_site running
+  "$bench/report_generator" --checkouts "$1" --features "$2" --seed 1 --output "$site/report-1.txt"
+  "$bench/report_generator" --checkouts "$1" --features "$2" --seed 2 --output "$site/report-2.txt"
+  printf 'report=report-1.txt\nalternate=report-2.txt\n' > "$site/lmutil-standin.ini"
+  printf 'Delay: 0.5\r\nInterval: 1\r\nSound: 0\r\nServers: 27000@licsrv01\r\nHtmlPath: %s\r\n' \
+    "$site/html" > "$site/Quorin.ini"
+  if (cd "$site" && env -u DISPLAY -u WAYLAND_DISPLAY "$bench/running_cpu" "$site/lmutil-calls.txt" \
+        "$running_warm_up" "$running_cycles" "$site/cpu.txt" ./Quorin) 2> "$site/quorin.err"; then
+    echo "$3 $(cat "$site/cpu.txt")" >> "$running"
+    read -r startup first warm idle cycles < "$site/cpu.txt"
+    echo "  $3: $warm ms a warm cycle (over $cycles), first cycle $first ms, start-up $startup ms, idle $idle ms"
+  else
+    sed 's/^/  quorin: /' "$site/quorin.err"
+  fi
+  rm -rf "$site"
+}
+
+running="$build/running_program.txt" running_runs=3 running_warm_up=2 running_cycles=4
+: > "$running"
+echo "== Speed: the running program (Linux, Interval 1), CPU time of its process, $running_runs runs"
+for run in $(seq "$running_runs"); do
+  running_program 1000 200 typical
+  running_program 10000 10000 10000
+  running_program 32767 32767 32767
+done
+
+echo
+echo "== Speed: the report step and the Vault reader (median of $repetitions repetitions)"
+"$bench/report_bench" --running="$running" --benchmark_repetitions="$repetitions" \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$build/report_bench.json" --benchmark_out_format=json || status=1
+
+# One cycle of the real executable (Interval 0), the stand-in utility
+# printing a generated report: the 32,767 report, and one of 1,000,000
+# checkouts, as many as the tables take.
+peak_memory() {  # peak_memory CHECKOUTS FEATURES LABEL
+  echo
+  echo "== Memory: peak resident memory of Quorin during one cycle on the $3 report"
+  new_site peak
   "$bench/report_generator" --checkouts "$1" --features "$2" --seed 1 \
     --output "$site/lmutil-report.txt"
   printf 'Delay: 3\r\nInterval: 0\r\nSound: 0\r\nServers: 27000@licsrv01\r\nHtmlPath: %s\r\n' \

@@ -1,6 +1,9 @@
 #include "tests/bench/summary.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace quorin {
@@ -14,6 +17,28 @@ constexpr double kLeastTimesFasterThanLiteral = 100;
 constexpr double kMostGrowth = 40;
 constexpr double kMetricsMostMs = 2;
 constexpr double kVaultMostMs = 5;
+constexpr double kRunningMostTimesStep = 1.5;
+// Idle CPU over the 0.3 s measured: a stray wake-up, not a loop that polls.
+constexpr double kIdleMostMs = 1;
+
+// The running program's reports, with the benchmark of the same report and
+// the most times the I/O floor a warm cycle may take.
+struct RunningReport {
+  const char* name;
+  const char* where;
+  const char* step;
+  double most_times_floor;
+};
+constexpr RunningReport kRunningReports[] = {
+    {"typical", "a typical site", "typical_site", kTypicalMostTimesFloor},
+    {"10000", "10,000", "report_step/10000", kMostTimesFloor},
+    {"32767", "32,767", "report_step/32767", kMostTimesFloor},
+};
+
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 std::string Format(const char* pattern, double value) {
   char text[64];
@@ -80,6 +105,20 @@ void SummaryReporter::ReportRuns(const std::vector<Run>& runs) {
                       << (floor == figure.counters.end() ? "" : "; I/O floor " + Ms(floor->second))
                       << std::endl;
   }
+}
+
+bool SummaryReporter::ReadRunningProgram(const std::string& path) {
+  running_asked_ = true;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    std::string name;
+    RunningFigure figure;
+    if (fields >> name >> figure.startup_ms >> figure.first_ms >> figure.warm_ms >> figure.idle_ms) {
+      running_[name].push_back(figure);
+    }
+  }
+  return !running_.empty();
 }
 
 const SummaryReporter::Figure* SummaryReporter::Find(const std::string& name) const {
@@ -151,9 +190,66 @@ bool SummaryReporter::PrintTargets(std::ostream& out) const {
   return pass;
 }
 
+// The running program's warm cycle beside the step and the I/O floor of
+// the same report; a verdict on the median of the runs.
+bool SummaryReporter::PrintRunningProgram(std::ostream& out) const {
+  if (!running_asked_) return true;
+  out << "\nThe running program (Linux, Interval 1, the stand-in utility printing two\n"
+         "reports of the size in turns): CPU time of its process, user and system,\n"
+         "per warm cycle, the median of the runs and their spread, beside the step\n"
+         "and the I/O floor of the same report:\n\n"
+      << "   report |  warm cycle               (spread) |  first cycle  start-up |       step"
+         "   I/O floor\n";
+  bool pass = true;
+  std::vector<std::string> verdicts;
+  for (const RunningReport& report : kRunningReports) {
+    const auto runs = running_.find(report.name);
+    const Figure* step = Find(report.step);
+    const std::string target = "at " + std::string(report.where) + " the running program at most " +
+                               Times(report.most_times_floor) + " the I/O floor and " +
+                               Times(kRunningMostTimesStep) + " the step";
+    if (runs == running_.end() || !step) {
+      out << Padded(report.name, 9) << "  (missing)\n";
+      std::ostringstream verdict;
+      pass &= Verdict(verdict, target, "no figure", false);
+      verdicts.push_back(verdict.str());
+      continue;
+    }
+    std::vector<double> warm, first, startup;
+    for (const RunningFigure& run : runs->second) {
+      warm.push_back(run.warm_ms);
+      first.push_back(run.first_ms);
+      startup.push_back(run.startup_ms);
+    }
+    const double median = MedianOf(warm), floor = FloorMs(*step);
+    const auto [least, most] = std::minmax_element(warm.begin(), warm.end());
+    out << Padded(report.name, 9) << " |" << Padded(Ms(median), 12)
+        << Padded("(" + Ms(*least) + " - " + Ms(*most) + ")", 24) << " |"
+        << Padded(Ms(MedianOf(first)), 13) << Padded(Ms(MedianOf(startup)), 10) << " |"
+        << Padded(Ms(step->ms), 11) << Padded(Ms(floor), 12) << "\n";
+    std::ostringstream verdict;
+    pass &= Verdict(verdict, target,
+                    Times(median / floor) + " the floor, " + Times(median / step->ms) +
+                        " the step (" + Ms(median) + ")",
+                    median <= report.most_times_floor * floor &&
+                        median <= kRunningMostTimesStep * step->ms);
+    verdicts.push_back(verdict.str());
+  }
+  double idle = 0;
+  for (const auto& runs : running_) {
+    for (const RunningFigure& run : runs.second) idle = std::max(idle, run.idle_ms);
+  }
+  out << "\nTargets of the running program:\n";
+  for (const std::string& verdict : verdicts) out << verdict;
+  pass &= Verdict(out, "between cycles the program waits without CPU (0.3 s after a query started)",
+                  "at most " + Ms(idle) + " in any run", idle <= kIdleMostMs);
+  return pass;
+}
+
 bool SummaryReporter::Print(std::ostream& out) const {
   PrintTable(out);
   bool pass = PrintTargets(out);
+  pass &= PrintRunningProgram(out);
   for (const std::string& error : errors_) out << "  FAIL " << error << "\n";
   return pass && errors_.empty();
 }

@@ -32,6 +32,12 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
   void ReportRuns(const std::vector<Run>& runs) override;
 
+  // Reads the running program's figures that tests/bench/run.sh measured,
+  // one run a line: "NAME STARTUP FIRST WARM IDLE CYCLES", NAME "typical"
+  // or a size, the times in milliseconds of CPU. False when the file cannot
+  // be read or holds no run.
+  bool ReadRunningProgram(const std::string& path);
+
   // Prints the table and the targets. False when a target is missed or a
   // benchmark failed.
   bool Print(std::ostream& out) const;
@@ -40,9 +46,18 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   const Figure* Find(const std::string& name) const;
   void PrintTable(std::ostream& out) const;
   bool PrintTargets(std::ostream& out) const;
+  bool PrintRunningProgram(std::ostream& out) const;
+
+  // One run of the running program on one report.
+  struct RunningFigure {
+    double startup_ms = 0, first_ms = 0, warm_ms = 0, idle_ms = 0;
+  };
 
   std::map<std::string, Figure> figures_;
   std::vector<std::string> errors_;
+  // By report: "typical" or a size.
+  std::map<std::string, std::vector<RunningFigure>> running_;
+  bool running_asked_ = false;
 };
 
 }  // namespace bench

@@ -562,7 +562,9 @@ case_a_history_file_held_costs_that_file_only() {
     mkdir "$csv"
   fi
   touch "$mark"
-  standin report=B.txt
+  # One more licence in use: a new peak for the history to write.
+  sed 's/Total of 3 licenses in use/Total of 4 licenses in use/' "$prog/B.txt" > "$prog/B4.txt"
+  standin report=B4.txt
   check "the pages are written all the same" \
     wait_for "grep -q bruno '$html/Quorin-Users.htm'" "$cycle_wait"
   check "two cycles began" cycles_begin 2
@@ -572,8 +574,7 @@ case_a_history_file_held_costs_that_file_only() {
   fi
   check "still running" alive
   check "every page whole" pages_whole
-  check "the HISTORY page was written" test "$html/Quorin-History.htm" -nt "$mark"
-  check "the month file was written" test "$month" -nt "$mark"
+  check "the month file was written" wait_for "grep -q '^$(date +%Y-%m-%d).87224ACD_2020_0F.4.' '$month'" "$cycle_wait"
   check "the metrics say the step succeeded" grep -q '^quorin_report_success 1' "$prom"
   check "the metrics hold the feature samples" grep -q '^quorin_feature_in_use{' "$prom"
   if [ "$mode" = linux ]; then
@@ -585,6 +586,11 @@ case_a_history_file_held_costs_that_file_only() {
   check "released: the export is written" \
     wait_for "[ -f '$csv' ] && [ '$csv' -nt '$mark' ] && grep -q '^$(date +%Y-%m-%d),' '$csv'" \
     "$cycle_wait"
+  # The page waits while only today's figures move; the stop writes it.
+  run_quorin STOP
+  check "ended" ended
+  check "the HISTORY page was written" test "$html/Quorin-History.htm" -nt "$mark"
+  check "the HISTORY page shows the new peak" grep -q '<td>4</td>' "$html/Quorin-History.htm"
 }
 
 # A month file that cannot be read when Quorin starts (held open without
