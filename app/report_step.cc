@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "app/denial_output.h"
 #include "app/support_files.h"
 #include "app/vault_table.h"
 #include "html/glance.h"
 #include "html/page_frame.h"
+#include "metrics/expiry_figures.h"
 #include "html/page_tables.h"
 #include "platform/side_by_side.h"
 #include "report/checkout_line.h"
+#include "report/feature_expiry.h"
 #include "report/feature_lines.h"
 #include "report/feature_table.h"
 #include "report/listed_servers.h"
@@ -38,6 +41,7 @@ struct ReadContext {
   std::string& log_text;        // the usage log's snapshot, made with the USERS page
   CheckoutReading& checkouts;   // the checkout lines, read as they are handed over
   bool history_button = false;  // the heads link the HISTORY page
+  bool denials_button = false;  // and the DENIALS page
   std::string banner;           // the banner line read last
   // True once a line went to a parser: a report with none (an empty file,
   // the shell's "not found", an error of the utility's start) is no report.
@@ -52,7 +56,7 @@ void AddPageHeads(std::string_view banner, ReadContext& context) {
   context.banner = banner;
   for (int16_t page = kServersPage; page <= kVaultPage; ++page) {
     std::optional<std::string> head =
-        PageHead(banner, page, context.formats, context.history_button);
+        PageHead(banner, page, context.formats, context.history_button, context.denials_button);
     if (!head) continue;
     if (context.glance_period > 0) {
       const std::string written =
@@ -100,11 +104,12 @@ enum RoutingText : uint32_t {
   kErrorText = 4,
   kReservationText = 8,
   kStartText = 16,
-  kQueuedText = 32,
+  kExpiryText = 32,
+  kQueuedText = 64,
 };
 
-constexpr TextSet<6> kRoutingTexts(
-    {"License", "Users of", "Error:", "RESERVATION", ", start ", ") queued for "});
+constexpr TextSet<7> kRoutingTexts({"License", "Users of", "Error:", "RESERVATION", ", start ",
+                                    "expiry:", ") queued for "});
 
 // Hands one report line to every parser whose text it holds, in a fixed
 // order; a line may go to several. A line that is no checkout line may be
@@ -133,6 +138,7 @@ Status RouteLine(std::string_view line, ReadContext& context) {
     // and the run goes on. Only a full table ends the run.
     return NoteCheckoutLine(line, context.checkouts);
   }
+  if (held & kExpiryText) ParseExpiryLine(line, tables);
   // A queued request that cannot be read is left out, as it holds no licence.
   if (held & kQueuedText) {
     context.readable = true;
@@ -223,6 +229,7 @@ void AddVaultTable(Platform& platform, Config& config, ReportState& state, std::
       return platform.ReportTextToUtf8(text);
     };
     AppendReportFigures(state.tables, to_utf8, state.metrics.figures);
+    if (config.Expiry > 0) AppendExpiryFigures(state.tables, to_utf8, state.metrics.figures);
   }
   if (config.Glance > 0) {
     page += MadeSortable(VaultTable(platform, config, state.vault, state.tables));
@@ -236,13 +243,14 @@ void AddVaultTable(Platform& platform, Config& config, ReportState& state, std::
 
 // The SERVERS and PRODUCTS tables: they read the servers and features
 // tables only, and write only their own two pages.
-void BuildServersAndProducts(const Config& config, UsageTables& tables, PageTexts& pages) {
+void BuildServersAndProducts(const Config& config, UsageTables& tables, PageTexts& pages,
+                             const ExpiresColumn& expires) {
   AppendServersTable(tables, pages[0], config.ServerState > 0);
   SortFromOne(tables.Features, &FeatureRecord::Description);
   if (config.Glance > 0) {
-    AppendGlanceProductsTable(tables, pages[1]);
+    AppendGlanceProductsTable(tables, pages[1], config.Expiry > 0 ? &expires : nullptr);
   } else {
-    AppendProductsTable(tables, pages[1]);
+    AppendProductsTable(tables, pages[1], config.Expiry > 0 ? &expires : nullptr);
   }
 }
 
@@ -252,11 +260,13 @@ void BuildServersAndProducts(const Config& config, UsageTables& tables, PageText
 // touch the checkouts table, the USERS page and the platform only; the
 // Vault table waits for both.
 void BuildTables(Platform& platform, Config& config, ReportState& state, PageTexts& pages,
-                 const DateTime& read_at) {
+                 const DateTime& read_at, const DateFormatter& formats) {
   UsageTables& tables = state.tables;
+  const ExpiresColumn expires{formats, DaysFromCivil(read_at.year, read_at.month, read_at.day),
+                              config.Expiry};
   RunSideBySide(
       tables.Features.size() > kFeaturesForASecondThread,
-      [&] { BuildServersAndProducts(config, tables, pages); },
+      [&] { BuildServersAndProducts(config, tables, pages, expires); },
       [&] {
         SortFromOne(tables.Checkouts, &CheckoutRecord::UserName);
         if (config.Glance > 0) {
@@ -351,7 +361,8 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state, boo
   CheckoutReading checkouts{formats, read_at, state.tables, state.checkout_lines, {}};
   ReadContext context{platform,     formats,           BuiltInFeatureTable(),
                       state.tables, pages,             state.log.LogText,
-                      checkouts,    config.History > 0, std::string(), false};
+                      checkouts,    config.History > 0, false, std::string(), false};
+  context.denials_button = !config.DebugLog.empty();
   if (config.Glance > 0) context.glance_period = GlancePeriod(config);
   status = ReadReport(config, context);
   if (!status.ok()) return status;
@@ -361,9 +372,14 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state, boo
   }
   NoteUnreportedServers(platform, config, state.tables);
   NoteReportCutShort(platform, state.tables);
-  BuildTables(platform, config, state, pages, read_at);
+  BuildTables(platform, config, state, pages, read_at, formats);
   status = WritePages(platform, config, pages);
-  if (!status.ok() || config.History <= 0) return status;
+  if (!status.ok()) return status;
+  if (!config.DebugLog.empty()) {
+    UpdateDenials(platform, config, context.banner, read_at, state.denials,
+                  config.MetricsFile.empty() ? nullptr : &state.metrics.figures);
+  }
+  if (config.History <= 0) return status;
   // A history file that cannot be read or written (a spreadsheet on the
   // export) costs that file only: the step and its metrics are the report's.
   Status history =

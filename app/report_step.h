@@ -7,6 +7,7 @@
 
 #include "app/support_files.h"
 #include "config/config.h"
+#include "denials/denial_step.h"
 #include "history/history_step.h"
 #include "html/usage_log.h"
 #include "metrics/metrics_file.h"
@@ -32,6 +33,7 @@ struct ReportState {
   SupportFileStamps support_files;
   // The checkout lines of the last report, kept for their room.
   std::vector<CheckoutLine> checkout_lines;
+  DenialsState denials;
 };
 
 // One report step: reads the status report into the usage tables and writes

@@ -20,15 +20,21 @@ bool ShowsHistoryButton(const Config& config, const char* name) {
   return config.History > 0 && std::strcmp(name, "Quorin_Help.htm") == 0;
 }
 
+// And the DENIALS button while the debug logs are read.
+bool ShowsDenialsButton(const Config& config, const char* name) {
+  return !config.DebugLog.empty() && std::strcmp(name, "Quorin_Help.htm") == 0;
+}
+
 // What the copy should hold: the shipped file, or empty when it cannot be read.
 std::optional<std::string> CopyText(Platform& platform, const Config& config, const char* name) {
   std::optional<std::string> shipped = platform.ReadFile(ShippedPath(platform, config, name));
-  if (shipped && ShowsHistoryButton(config, name)) return HelpPageWithHistoryButton(*shipped);
+  if (shipped && ShowsHistoryButton(config, name)) *shipped = HelpPageWithHistoryButton(*shipped);
+  if (shipped && ShowsDenialsButton(config, name)) *shipped = HelpPageWithDenialsButton(*shipped);
   return shipped;
 }
 
 Status CopyBeside(Platform& platform, const Config& config, const char* name) {
-  if (ShowsHistoryButton(config, name)) {
+  if (ShowsHistoryButton(config, name) || ShowsDenialsButton(config, name)) {
     const std::optional<std::string> text = CopyText(platform, config, name);
     if (!text) return Status::Error("cannot read " + ShippedPath(platform, config, name));
     return platform.WriteFile(config.HtmlPath + name, *text);
@@ -78,6 +84,10 @@ Status CopySupportFiles(Platform& platform, const Config& config, SupportFileSta
   if (seen.history_button != (config.History > 0)) {
     seen.current.clear();  // the help page's copy must change
     seen.history_button = config.History > 0;
+  }
+  if (seen.denials_button != !config.DebugLog.empty()) {
+    seen.current.clear();
+    seen.denials_button = !config.DebugLog.empty();
   }
   Status first_failure;
   for (const char* name : {"mnu_arrow.gif", "mnu_blank.gif", "mnu_radaz.css", "Quorin_Help.htm",

@@ -16,6 +16,7 @@ namespace quorin {
 struct SupportFileStamps {
   std::map<std::string, std::pair<FileStamp, FileStamp>> current;  // by the copy's path
   bool history_button = false;  // the help page was checked with the HISTORY button
+  bool denials_button = false;  // and with the DENIALS button
 };
 
 // Puts the pages' style sheet, images and help page from the program

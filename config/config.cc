@@ -115,6 +115,7 @@ void DerivePaths(Config& config, const std::string& directory) {
   config.ProductsPage = directory + "Quorin-Products.htm";
   config.UsersPage = directory + "Quorin-Users.htm";
   config.VaultPage = directory + "Quorin-Vault.htm";
+  config.DenialsPage = directory + "Quorin-Denials.htm";
   config.ReportFile = directory + "Quorin.txt";
   config.BatchFile = directory + "Quorin.bat";
 }
@@ -162,6 +163,8 @@ Status ReadLine(Platform& platform, Config& config, const std::string& line, boo
   if (has("Metrics:")) {
     config.MetricsFile = FromProgramDirectory(config, WithoutQuotesTrimmed(value), platform.Separator());
   }
+  if (has("Expiry:") && !(status = ReadSmallNumber("Expiry:", value, config.Expiry)).ok()) return status;
+  if (has("DebugLog:")) config.DebugLog = WithoutQuotesTrimmed(value);
   if (has("HtmlPath:")) {
     SetHtmlPath(platform, config, value);
     html_read = true;
@@ -186,6 +189,8 @@ void StartRead(Platform& platform, Config& config) {
   config.History = defaults.History;
   config.ServerState = defaults.ServerState;
   config.MetricsFile = defaults.MetricsFile;
+  config.DebugLog = defaults.DebugLog;
+  config.Expiry = defaults.Expiry;
   config.Glance = defaults.Glance;
 }
 

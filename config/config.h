@@ -29,6 +29,8 @@ struct Config {
   int16_t History = 0;         // "History:" days on the HISTORY page; 0: no history
   int16_t ServerState = 0;     // "ServerState:" greater than 0: State column on SERVERS
   std::string MetricsFile;     // "Metrics:" the Prometheus text file; empty: none
+  int16_t Expiry = 0;          // "Expiry:" days of warning; 0: no Expires column
+  std::string DebugLog;        // "DebugLog:" licence server debug logs; empty: no DENIALS
   int16_t Glance = 0;          // "Glance:" greater than 0: free seats, sorting, page age
 
   std::string ProgramDirectory;  // no trailing separator
@@ -39,6 +41,7 @@ struct Config {
   std::string ProductsPage;
   std::string UsersPage;
   std::string VaultPage;
+  std::string DenialsPage;
   std::string LogFile;  // empty until an "HtmlPath:" line has been read
 };
 

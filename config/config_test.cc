@@ -159,19 +159,21 @@ TEST_F(ReadConfigTest, RelativePathsAreTakenFromTheProgramDirectoryOnce) {
 }
 
 TEST_F(ReadConfigTest, OptionalKeysFallBackToTheirDefaultsWhenRemoved) {
-  ASSERT_TRUE(
-      Read("Timeout: 90\r\nHistory: 30\r\nServerState: 1\r\nMetrics: C:\\m.prom\r\nGlance: 1\r\n")
-          .ok());
+  ASSERT_TRUE(Read("Timeout: 90\r\nHistory: 30\r\nServerState: 1\r\nMetrics: C:\\m.prom\r\n"
+                   "DebugLog: \"\\\\lic1\\adsk\\debug.log\"; D:\\b.log\r\nGlance: 1\r\n").ok());
   EXPECT_EQ(config_.Glance, 1);
   EXPECT_EQ(config_.TimeoutMs, 90000);
   EXPECT_EQ(config_.History, 30);
   EXPECT_EQ(config_.ServerState, 1);
   EXPECT_EQ(config_.MetricsFile, "C:\\m.prom");
+  EXPECT_EQ(config_.DebugLog, "\\\\lic1\\adsk\\debug.log; D:\\b.log");
+  EXPECT_EQ(config_.DenialsPage, "C:\\Quorin\\Quorin-Denials.htm");
   ASSERT_TRUE(Read("Servers: 27000@a\r\n").ok());
   EXPECT_EQ(config_.TimeoutMs, 300000);
   EXPECT_EQ(config_.History, 0);
   EXPECT_EQ(config_.ServerState, 0);
   EXPECT_EQ(config_.MetricsFile, "");
+  EXPECT_EQ(config_.DebugLog, "");
   EXPECT_EQ(config_.Glance, 0);
   EXPECT_FALSE(Read("History: 99999\r\n").ok());
 }

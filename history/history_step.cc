@@ -229,7 +229,8 @@ Status WritePage(Platform& platform, const Config& config, int64_t today, int64_
   if (Unchanged(state.page_written, today, body)) return Status::Ok();
   std::string page;
   if (!state.banner.empty()) {
-    page += PageHead(state.banner, kHistoryPage, platform, true).value_or("");
+    page += PageHead(state.banner, kHistoryPage, platform, true, !config.DebugLog.empty())
+                .value_or("");
     page += kCrLf;
   }
   page += body;

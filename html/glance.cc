@@ -104,7 +104,8 @@ void AddSeatCells(const SeatFigures& figures, double free, std::string& page) {
   AddCell({Whole(figures.queued)}, page);
 }
 
-void AppendProductRow(const FeatureRecord& f, const SeatFigures& figures, std::string& page) {
+void AppendProductRow(const FeatureRecord& f, const SeatFigures& figures,
+                      const ExpiresColumn* expires, std::string& page) {
   OpenRow(figures.Full() ? "full" : "", page);
   AddCell({f.FeatureName}, page, " class=\"k1\"");
   AddCell({f.ProductNumber}, page);
@@ -114,13 +115,14 @@ void AppendProductRow(const FeatureRecord& f, const SeatFigures& figures, std::s
   AddCell({f.InUse}, page, " class=\"k3\"");
   AddCell({f.Description, " ", f.Reservations}, page, " class=\"k2\"");
   AddSeatCells(figures, figures.Free(), page);
+  if (expires != nullptr) AddCell({ExpiresText(f.Expiry, *expires)}, page);
   page += "  </tr>";
 }
 
 // The totals of the counted features, in the columns they sum. Their free
 // seats are each feature's summed: a feature over-used by its reservations
 // frees none of another's.
-void AppendTotalsRow(const SeatFigures& totals, double free, std::string& page) {
+void AppendTotalsRow(const SeatFigures& totals, double free, bool expires, std::string& page) {
   OpenRow("totals", page);
   AddCell({"Total"}, page, " class=\"k1\"");
   AddCell({}, page);
@@ -130,6 +132,7 @@ void AppendTotalsRow(const SeatFigures& totals, double free, std::string& page) 
   AddCell({Whole(totals.in_use)}, page, " class=\"k3\"");
   AddCell({}, page, " class=\"k2\"");
   AddSeatCells(totals, free, page);
+  if (expires) AddCell({}, page);
   page += "  </tr>";
 }
 
@@ -243,10 +246,12 @@ constexpr char kScript[] = R"(<script>
 
 }  // namespace
 
-void AppendGlanceProductsTable(const UsageTables& tables, std::string& page) {
+void AppendGlanceProductsTable(const UsageTables& tables, std::string& page,
+                               const ExpiresColumn* expires) {
   page += "<table border=\"1\" class=\"sortable products\">";
   page += "  <tr>";
   page += kProductsHeader;
+  if (expires != nullptr) page += "    <th>Expires</th>";
   page += "  </tr>";
   SeatFigures totals;
   totals.counted = true;  // zeros when no feature is counted
@@ -254,10 +259,10 @@ void AppendGlanceProductsTable(const UsageTables& tables, std::string& page) {
   for (size_t i = 1; i < tables.Features.size(); ++i) {
     const FeatureRecord& feature = tables.Features[i];
     const SeatFigures figures = FiguresOf(feature);
-    AppendProductRow(feature, figures, page);
+    AppendProductRow(feature, figures, expires, page);
     AddToTotals(figures, totals, free);
   }
-  AppendTotalsRow(totals, free, page);
+  AppendTotalsRow(totals, free, expires != nullptr, page);
   page += TableClose();
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "html/page_tables.h"
 #include "report/usage_tables.h"
 
 namespace quorin {
@@ -25,8 +26,10 @@ inline constexpr std::string_view kSortableTableOpen = "<table border=\"1\" clas
 // Queued (the licences queued requests ask for). An uncounted feature
 // leaves the three empty. A row at full use (counted, Free 0) has the class
 // "full"; a last row of class "totals" sums the counted features. The
-// table is of the classes "sortable" and "products". Ends with CR LF.
-void AppendGlanceProductsTable(const UsageTables& tables, std::string& page);
+// table is of the classes "sortable" and "products". With `expires`, the
+// Expires column of AppendProductsTable follows them, last. Ends with CR LF.
+void AppendGlanceProductsTable(const UsageTables& tables, std::string& page,
+                               const ExpiresColumn* expires = nullptr);
 
 // The Users table's opening and header row, with a last column Licences.
 std::string GlanceUsersTableHead();

@@ -39,7 +39,7 @@ constexpr char kNavBottom[] =
 
 // The link part of each navigation cell, spaced so that the cells line up
 // in the page source.
-constexpr std::array<const char*, 7> kNavTails = {
+constexpr std::array<const char*, 8> kNavTails = {
     "",
     "\"> <a href=\"Quorin-Servers.htm\"  class=\"navigacija\"> SERVERS  </a></td>",
     "\"> <a href=\"Quorin-Products.htm\" class=\"navigacija\"> PRODUCTS </a></td>",
@@ -47,6 +47,7 @@ constexpr std::array<const char*, 7> kNavTails = {
     "\"> <a href=\"Quorin-Vault.htm\"    class=\"navigacija\"> VAULT    </a></td>",
     "\"> <a href=\"Quorin_Help.htm\"     class=\"navigacija\"> HELP     </a></td>",
     "\"> <a href=\"Quorin-History.htm\"  class=\"navigacija\"> HISTORY  </a></td>",
+    "\"> <a href=\"Quorin-Denials.htm\"  class=\"navigacija\"> DENIALS  </a></td>",
 };
 
 // A date part of the banner: digits with an optional sign and decimal
@@ -120,12 +121,13 @@ void AppendNavigationCell(int16_t page, int16_t active_page, std::string& cells)
 }
 
 // The page links, then an empty cell that sets HELP apart.
-std::string NavigationCells(int16_t active_page, bool history_button) {
+std::string NavigationCells(int16_t active_page, bool history_button, bool denials_button) {
   std::string cells;
   for (int16_t page = kServersPage; page <= kVaultPage; ++page) {
     AppendNavigationCell(page, active_page, cells);
   }
   if (history_button) AppendNavigationCell(kHistoryPage, active_page, cells);
+  if (denials_button) AppendNavigationCell(kDenialsPage, active_page, cells);
   cells += "    <td></td>";
   AppendNavigationCell(kHelpPage, active_page, cells);
   return cells;
@@ -134,26 +136,43 @@ std::string NavigationCells(int16_t active_page, bool history_button) {
 }  // namespace
 
 std::optional<std::string> PageHead(std::string_view status_line, int16_t active_page,
-                                    const DateFormatter& formats, bool history_button) {
-  const int16_t last_page = history_button ? kHistoryPage : kHelpPage;
-  if (active_page < kNoPage || active_page > last_page) return std::nullopt;
+                                    const DateFormatter& formats, bool history_button,
+                                    bool denials_button) {
+  const bool shown = (active_page >= kNoPage && active_page <= kHelpPage) ||
+                     (active_page == kHistoryPage && history_button) ||
+                     (active_page == kDenialsPage && denials_button);
+  if (!shown) return std::nullopt;
   return kHeadTop + StatusText(status_line, formats) + kNavTop +
-         NavigationCells(active_page, history_button) + kNavBottom;
+         NavigationCells(active_page, history_button, denials_button) + kNavBottom;
 }
 
 std::string PageFoot() { return "</body></html>"; }
 
-std::string HelpPageWithHistoryButton(std::string_view help_page) {
+namespace {
+
+// `help_page` with the button of `page_button` put just before the gap of its
+// navigation bar.
+std::string HelpPageWithButton(std::string_view help_page, int16_t page_button) {
   const size_t table = help_page.find("<table class=\"navigacija\">");
   const size_t gap = help_page.find("    <td></td>", table == std::string_view::npos ? 0 : table);
   if (table == std::string_view::npos || gap == std::string_view::npos) {
     return std::string(help_page);
   }
   std::string cell;
-  AppendNavigationCell(kHistoryPage, kHelpPage, cell);
+  AppendNavigationCell(page_button, kHelpPage, cell);
   std::string page(help_page);
   page.insert(gap, cell);
   return page;
+}
+
+}  // namespace
+
+std::string HelpPageWithHistoryButton(std::string_view help_page) {
+  return HelpPageWithButton(help_page, kHistoryPage);
+}
+
+std::string HelpPageWithDenialsButton(std::string_view help_page) {
+  return HelpPageWithButton(help_page, kDenialsPage);
 }
 
 }  // namespace quorin

@@ -12,7 +12,7 @@ namespace quorin {
 
 // Page numbers of the navigation bar.
 enum Page : int16_t { kNoPage = 0, kServersPage = 1, kProductsPage = 2, kUsersPage = 3,
-                      kVaultPage = 4, kHelpPage = 5, kHistoryPage = 6 };
+                      kVaultPage = 4, kHelpPage = 5, kHistoryPage = 6, kDenialsPage = 7 };
 
 // The head of every page: document type, 30-second refresh, style sheet,
 // title, banner, the licence status date and time read from the report's
@@ -20,10 +20,12 @@ enum Page : int16_t { kNoPage = 0, kServersPage = 1, kProductsPage = 2, kUsersPa
 // marked. Ends with CR LF. A banner whose date or time cannot be read still
 // gives the head, with its date and time words shown as they stand. With
 // `history_button` the bar also links the HISTORY page, after VAULT and
-// before HELP; without it the head is the same as it ever was. Empty only
-// when `active_page` is outside 0..5, or 0..6 with the HISTORY button.
+// before HELP; without it the head is the same as it ever was. With
+// `denials_button` the DENIALS page follows, before HELP too. Empty only
+// when `active_page` is outside 0..5 and is not the page of a button shown.
 std::optional<std::string> PageHead(std::string_view status_line, int16_t active_page,
-                                    const DateFormatter& formats, bool history_button = false);
+                                    const DateFormatter& formats, bool history_button = false,
+                                    bool denials_button = false);
 
 // "</body></html>", no line end.
 std::string PageFoot();
@@ -33,6 +35,10 @@ std::string PageFoot();
 // gap that sets HELP apart. A help page without that bar (the first
 // navigation table's empty cell) is returned as it is.
 std::string HelpPageWithHistoryButton(std::string_view help_page);
+
+// The same for the DENIALS button, which goes last before the gap (after
+// HISTORY when that is there).
+std::string HelpPageWithDenialsButton(std::string_view help_page);
 
 }  // namespace quorin
 

@@ -225,6 +225,24 @@ TEST(HelpPageWithHistoryButton, GivesTheHelpPageThePagesBar) {
   EXPECT_EQ(with.substr(0, at) + with.substr(at + cell.size()), help);
 }
 
+// The DENIALS button comes after HISTORY, on the pages and on the help page.
+TEST(HelpPageWithDenialsButton, GivesTheHelpPageThePagesBar) {
+  FakePlatform platform;
+  const std::string help = ReadBytes(SourceRoot() / "data/Quorin_Help.htm");
+  ASSERT_FALSE(help.empty()) << "data/Quorin_Help.htm not found next to the sources";
+  for (bool history : {false, true}) {
+    SCOPED_TRACE(history);
+    const std::string head = PageHead(kBanner, kHelpPage, platform, history, true).value_or("");
+    const std::string shown =
+        HelpPageWithDenialsButton(history ? HelpPageWithHistoryButton(help) : help);
+    EXPECT_EQ(NavigationTable(shown), NavigationTable(head));
+  }
+  const std::string head = PageHead(kBanner, kDenialsPage, platform, false, true).value_or("");
+  EXPECT_NE(head.find("navigacijaaktiven\"> <a href=\"Quorin-Denials.htm\""), std::string::npos);
+  EXPECT_FALSE(PageHead(kBanner, kDenialsPage, platform, true, false));
+  EXPECT_FALSE(PageHead(kBanner, kHistoryPage, platform, false, true));
+}
+
 TEST(HelpPageWithHistoryButton, LeavesAPageWithoutTheBarAsItIs) {
   for (const std::string& page :
        {std::string(), std::string("<html><body>help</body></html>"),

@@ -8,6 +8,7 @@
 #include "html/package_rows.h"
 #include "html/server_state_cell.h"
 #include "html/usage_log.h"
+#include "report/feature_expiry.h"
 #include "text/text.h"
 
 namespace quorin {
@@ -22,6 +23,8 @@ constexpr char kServersHeader[] =
 
 // The fourth Servers header cell, on a page that shows each server's state.
 constexpr char kStateHeader[] = "    <th>State</td>";
+
+constexpr char kExpiresHeader[] = "    <th>Expires</td>";
 
 constexpr char kProductsHeader[] =
     "    <th>Feature</td>"
@@ -152,6 +155,12 @@ void AppendUserRow(const CheckoutRecord& c, const CheckoutRecord* package, Packa
                      plain, kCrLf, rows);
 }
 
+// The Products table with the Expires column, row by row through AppendRow:
+// a site opts into it, and its few hundred features do not need the
+// seven-cell writer.
+void AppendProductsTableWithExpires(const UsageTables& tables, const ExpiresColumn& expires,
+                                    std::string& page);
+
 }  // namespace
 
 void AppendRow(std::initializer_list<CellPieces> cells, std::string& page) {
@@ -208,7 +217,20 @@ std::string ServersTable(const UsageTables& tables, bool show_state) {
   return table;
 }
 
-void AppendProductsTable(const UsageTables& tables, std::string& page) {
+std::string ExpiresText(std::string_view expiry, const ExpiresColumn& column) {
+  const std::optional<ExpiryDate> date = ReadExpiry(expiry);
+  if (!date) return std::string(expiry);
+  if (date->permanent) return "permanent";
+  std::string text = column.formats.ShortDate(CivilFromDays(date->day));
+  const int64_t left = date->day - column.today;
+  if (left < 0) return text + " (expired)";
+  if (left <= column.warn_days) text += " (in " + std::to_string(left) + (left == 1 ? " day)" : " days)");
+  return text;
+}
+
+void AppendProductsTable(const UsageTables& tables, std::string& page,
+                         const ExpiresColumn* expires) {
+  if (expires != nullptr) return AppendProductsTableWithExpires(tables, *expires, page);
   page += TableOpen(kProductsHeader);
   const std::vector<FeatureRecord>& features = tables.Features;
   BufferedText rows(page);
@@ -222,6 +244,25 @@ void AppendProductsTable(const UsageTables& tables, std::string& page) {
   rows.Flush();
   page += TableClose();
 }
+
+namespace {
+
+void AppendProductsTableWithExpires(const UsageTables& tables, const ExpiresColumn& expires,
+                                    std::string& page) {
+  page += TableOpen(std::string(kProductsHeader) + kExpiresHeader);
+  for (size_t i = 1; i < tables.Features.size(); ++i) {
+    const FeatureRecord& f = tables.Features[i];
+    DecimalText reserved_room;
+    const std::string expires_text = ExpiresText(f.Expiry, expires);
+    AppendRow({{f.FeatureName}, {f.ProductNumber}, {f.ServerName}, {f.Issued},
+               {ReservedCount(f, reserved_room)}, {f.InUse}, {f.Description, " ", f.Reservations},
+               {expires_text}},
+              page);
+  }
+  page += TableClose();
+}
+
+}  // namespace
 
 std::string ProductsTable(const UsageTables& tables) {
   std::string table;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "report/usage_tables.h"
+#include "text/calendar.h"
 
 namespace quorin {
 
@@ -19,8 +20,25 @@ namespace quorin {
 void AppendServersTable(const UsageTables& tables, std::string& page, bool show_state = false);
 std::string ServersTable(const UsageTables& tables, bool show_state = false);
 
+// What the Products table's last column, Expires, needs: the platform's
+// short date form, today (days since 1970-01-01) and how many days ahead an
+// expiry is marked.
+struct ExpiresColumn {
+  const DateFormatter& formats;
+  int64_t today = 0;
+  int32_t warn_days = 0;
+};
+
+// The Expires cell of a feature's expiry text: its date in the short form,
+// or "permanent"; a date within `warn_days` of today is marked " (in N
+// days)", one passed " (expired)". Empty when the report gave none, and
+// the text as it stands when it is no date.
+std::string ExpiresText(std::string_view expiry, const ExpiresColumn& column);
+
 // The Products table on one line, ending in CR LF (features sorted already).
-void AppendProductsTable(const UsageTables& tables, std::string& page);
+// With `expires`, the rows end with the Expires column.
+void AppendProductsTable(const UsageTables& tables, std::string& page,
+                         const ExpiresColumn* expires = nullptr);
 std::string ProductsTable(const UsageTables& tables);
 
 // The Users table's opening and header row, ending in CR LF.

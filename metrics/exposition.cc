@@ -41,6 +41,11 @@ void AppendGaugeHead(std::string_view name, std::string_view help, std::string& 
   out.append("# TYPE ").append(name).append(" gauge\n");
 }
 
+void AppendCounterHead(std::string_view name, std::string_view help, std::string& out) {
+  out.append("# HELP ").append(name).append(" ").append(help).append("\n");
+  out.append("# TYPE ").append(name).append(" counter\n");
+}
+
 void AppendLabelValue(std::string_view value, const ToUtf8& to_utf8, std::string& out) {
   out += '"';
   if (IsPlain(value)) {

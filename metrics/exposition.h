@@ -18,6 +18,9 @@ namespace quorin {
 // "# HELP name help" and "# TYPE name gauge", each with its LF.
 void AppendGaugeHead(std::string_view name, std::string_view help, std::string& out);
 
+// "# HELP name help" and "# TYPE name counter", each with its LF.
+void AppendCounterHead(std::string_view name, std::string_view help, std::string& out);
+
 // Turns a name of the report, in the code page the utility wrote it in,
 // into UTF-8: Platform::ReportTextToUtf8 for the running program (the
 // system's ANSI code page on Windows; on POSIX valid UTF-8 as it is and

@@ -123,6 +123,14 @@ std::optional<std::string> FakePlatform::ReadFileFrom(const std::string& path, u
   return it->second.substr(offset);
 }
 
+std::optional<std::string> FakePlatform::ReadFilePart(const std::string& path, uint64_t offset,
+                                                      size_t most) {
+  auto it = files.find(path);
+  if (it == files.end()) return std::nullopt;
+  if (offset >= it->second.size()) return std::string();
+  return it->second.substr(offset, most);
+}
+
 std::optional<FileStamp> FakePlatform::Stamp(const std::string& path) {
   auto it = files.find(path);
   if (it == files.end()) return std::nullopt;

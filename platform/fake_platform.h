@@ -118,6 +118,8 @@ class FakePlatform : public Platform {
   std::string LongTime(const DateTime& when) const override;
   std::optional<std::string> ReadFile(const std::string& path) override;
   std::optional<std::string> ReadFileFrom(const std::string& path, uint64_t offset) override;
+  std::optional<std::string> ReadFilePart(const std::string& path, uint64_t offset,
+                                          size_t most) override;
   // The fake's write time is its bytes' hash: a file written with other
   // bytes, however it was written, has another stamp.
   std::optional<FileStamp> Stamp(const std::string& path) override;

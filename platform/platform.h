@@ -119,6 +119,10 @@ class Platform : public DateFormatter {
   // end), or empty when it cannot be opened or read.
   virtual std::optional<std::string> ReadFileFrom(const std::string& path,
                                                   uint64_t offset) = 0;
+  // At most `most` bytes of a file from `offset` on (fewer at its end, empty
+  // text at or past it), or empty when it cannot be opened or read.
+  virtual std::optional<std::string> ReadFilePart(const std::string& path, uint64_t offset,
+                                                  size_t most) = 0;
   // Size and last write time of a file, or empty when there is no such file.
   virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
   // Size of a file, or empty when there is no such file.

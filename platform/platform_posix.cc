@@ -464,6 +464,22 @@ class PosixPlatform : public Platform {
     return data;
   }
 
+  std::optional<std::string> ReadFilePart(const std::string& path, uint64_t offset,
+                                          size_t most) override {
+    File f(std::fopen(Map(path).c_str(), "rb"));
+    if (!f) return std::nullopt;
+    if (offset > 0 && fseeko(f.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return std::nullopt;
+    std::string data;
+    struct stat st;
+    if (fstat(fileno(f.get()), &st) == 0 && static_cast<uint64_t>(st.st_size) > offset) {
+      data.resize(std::min<uint64_t>(most, static_cast<uint64_t>(st.st_size) - offset));
+    }
+    const size_t got = std::fread(data.data(), 1, data.size(), f.get());
+    if (std::ferror(f.get())) return std::nullopt;
+    data.resize(got);
+    return data;
+  }
+
   std::optional<FileStamp> Stamp(const std::string& path) override {
     struct stat st;
     if (stat(Map(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

@@ -283,6 +283,24 @@ TEST_P(PlatformContract, ReadFileFromReadsFromTheOffsetToTheEnd) {
   EXPECT_EQ(platform().ReadFileFrom(path, 70001), large.substr(70001));
 }
 
+TEST_P(PlatformContract, ReadFilePartReadsAtMostSoManyBytes) {
+  std::string path = In("debug.log");
+  std::string large(300000, '\0');
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
+  ASSERT_TRUE(platform().WriteFile(path, large).ok());
+  struct Case {
+    uint64_t offset;
+    size_t most;
+  };
+  for (const Case& c : {Case{0, 10}, Case{3, 70000}, Case{70001, 200000}, Case{299990, 100},
+                        Case{300000, 5}, Case{400000, 5}, Case{0, 0}}) {
+    SCOPED_TRACE(c.offset);
+    const std::string expected = c.offset < large.size() ? large.substr(c.offset, c.most) : "";
+    EXPECT_EQ(platform().ReadFilePart(path, c.offset, c.most), expected);
+  }
+  EXPECT_EQ(platform().ReadFilePart(In("missing.txt"), 0, 10), std::nullopt);
+}
+
 TEST_P(PlatformContract, AppendFileCreatesTheFileThenAppends) {
   std::string path = In("z_Log_2026-05-12.log");
   ASSERT_TRUE(platform().AppendFile(path, "first\r\n").ok());

@@ -424,6 +424,8 @@ class Win32Platform : public Platform {
 
   std::optional<std::string> ReadFile(const std::string& path) override;
   std::optional<std::string> ReadFileFrom(const std::string& path, uint64_t offset) override;
+  std::optional<std::string> ReadFilePart(const std::string& path, uint64_t offset,
+                                          size_t most) override;
   std::optional<FileStamp> Stamp(const std::string& path) override;
   Status WriteFile(const std::string& path, const std::string& data) override;
   Status ReplaceFile(const std::string& path, const std::string& data) override;
@@ -687,6 +689,27 @@ std::optional<std::string> Win32Platform::ReadFileFrom(const std::string& path, 
   position.QuadPart = static_cast<LONGLONG>(offset);
   if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN)) return std::nullopt;
   return ReadToEnd(file.get());
+}
+
+std::optional<std::string> Win32Platform::ReadFilePart(const std::string& path,
+                                                       uint64_t offset, size_t most) {
+  UniqueHandle file = OpenForReading(path);
+  if (!file) return std::nullopt;
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN)) return std::nullopt;
+  std::string data;
+  std::vector<char> buffer(65536);
+  while (data.size() < most) {
+    const size_t want = std::min(buffer.size(), most - data.size());
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(want), &got, nullptr)) {
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    data.append(buffer.data(), got);
+  }
+  return data;
 }
 
 std::optional<FileStamp> Win32Platform::Stamp(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "logfile/growing_file.h"
 #include "platform/platform.h"
 
 namespace quorin {
@@ -33,10 +34,7 @@ struct VaultEntry {
 // How far the reader got in today's log, kept between cycles so that a log
 // that has only grown is read from where the last cycle stopped.
 struct VaultLogProgress {
-  std::string path;              // the log read last; empty: nothing kept
-  uint64_t size = 0;             // its size when it was read last
-  uint64_t offset = 0;           // just after its last complete line
-  std::string tail;              // the bytes just before `offset` (a few KiB)
+  GrowingFile file;              // the log read last and how far
   bool failed = false;           // a complete line failed to parse
   std::vector<VaultEntry> held;  // licences held after the last complete line
 };

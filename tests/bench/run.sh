@@ -111,5 +111,9 @@ echo "== Speed: the usage history (History: 365) on the real file system"
 "$bench/history_bench" "$repetitions" || status=1
 
 echo
+echo "== Speed and memory: the debug-log reader (DebugLog:) over a 200 MB log"
+"$bench/denials_bench" 200 || status=1
+
+echo
 if [ $status -eq 0 ]; then echo "bench: every target holds"; else echo "bench: a target is missed"; fi
 exit $status

@@ -40,6 +40,15 @@ if [ -f "$HTML_DIR/Quorin-History.htm" ]; then
   HISTORY=true
   PAGES="$PAGES Quorin-History.htm"
 fi
+# With DebugLog on, the DENIALS page and its button; with Expiry on, the
+# Expires column of PRODUCTS.
+DENIALS=false
+if [ -f "$HTML_DIR/Quorin-Denials.htm" ]; then
+  DENIALS=true
+  PAGES="$PAGES Quorin-Denials.htm"
+fi
+EXPIRES=false
+grep -q '<th>Expires' "$HTML_DIR/Quorin-Products.htm" 2>/dev/null && EXPIRES=true
 PAGE_COUNT=$(echo $PAGES | wc -w)
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quorin-browser.XXXXXX") || exit 2
@@ -56,16 +65,18 @@ cat > "$WORK/check.js" <<'JS'
   var headers = {
     'Quorin-Servers.htm': [3], 'Quorin-Products.htm': [7],
     'Quorin-Users.htm': [7], 'Quorin-Vault.htm': [6], 'Quorin_Help.htm': [],
-    'Quorin-History.htm': [10]
+    'Quorin-History.htm': [10], 'Quorin-Denials.htm': [6, 11]
   };
-  // With "Glance: 1" PRODUCTS has Free, Used % and Queued, USERS Licences.
+  if (quorinExpires) headers['Quorin-Products.htm'] = [8];
+  // With "Glance: 1" PRODUCTS has Free, Used % and Queued (before Expires),
+  // USERS Licences.
   if (document.getElementById('written')) {
-    headers['Quorin-Products.htm'] = [10];
+    headers['Quorin-Products.htm'] = [quorinExpires ? 11 : 10];
     headers['Quorin-Users.htm'] = [8];
   }
   // With the history on, every page links HISTORY, the help page's copy
   // in the HTML directory too.
-  var buttons = quorinHistory ? 6 : 5;
+  var buttons = 5 + (quorinHistory ? 1 : 0) + (quorinDenials ? 1 : 0);
   var images = ['mnu_arrow.gif', 'mnu_blank.gif', 'sl01.png', 'sl02.png'];
   var problems = [];
   var links = [];
@@ -229,7 +240,7 @@ for page in $PAGES; do
   # of the page under the page's own name; the screenshot shows the page as
   # it is.
   cp "$SITE/$page" "$WORK/original"
-  { cat "$WORK/original"; printf '<script id="quorin-check-script">\nvar quorinHistory = %s;\n' "$HISTORY"
+  { cat "$WORK/original"; printf '<script id="quorin-check-script">\nvar quorinHistory = %s;\nvar quorinDenials = %s;\nvar quorinExpires = %s;\n' "$HISTORY" "$DENIALS" "$EXPIRES"
     cat "$WORK/check.js"; printf '</script>\n'; } \
     > "$SITE/$page"
   run_chromium --dump-dom "file://$SITE/$page" > "$WORK/dom-$page"

@@ -143,6 +143,40 @@ case_glance_pages_and_queued_requests() {
   check "and dmitri's 2 licences" grep -q 'user="dmitri",host="WS-DMITRI"} 2$' "$prog/quorin.prom"
 }
 
+# DebugLog and Expiry: the DENIALS page from a debug log on a mounted share
+# (Linux, the share's folder in another letter case) or a local path
+# (Wine), the DENIALS button, and the Expires column of PRODUCTS.
+case_denials_and_expiry() {
+  setup denials
+  local dir log_path
+  if [ "$mode" = wine ]; then
+    dir="$sandbox/denials/logs" log_path="$(native_path "$sandbox/denials/logs/debug.log")"
+  else
+    dir="$sandbox/denials/unc/cadlic01/Logs" log_path='\\cadlic01\logs\debug.log'
+  fi
+  mkdir -p "$dir"
+  local full='(Licensed number of users already reached. (-4,342:10054 ""))'
+  {
+    printf '00:00:01 (lmgrd) TIMESTAMP %s\r\n' "$(date +%-m/%-d/%Y)"
+    printf '00:00:02 (adskflex) DENIED: "87224ACD_2020_0F" ursula@WS-9  %s\r\n' "$full"
+    printf '00:00:03 (adskflex) DENIED: "86815AECCOL_T_F" victor@WS-8  %s\r\n' "$full"
+    printf '00:00:04 (adskflex) OUT: "87545ACD_2024_0F" victor@WS-8\r\n'
+    printf '00:00:05 (adskflex) DENIED: "87224ACD_2020_0F" walt@WS-7'
+  } > "$dir/debug.log"
+  write_ini 0 "DebugLog: $log_path" "Expiry: 3650" "UncRoot: $sandbox/denials/unc" "Metrics: quorin.prom"
+  run_quorin
+  local page="$html/Quorin-Denials.htm"
+  check "exit code 0 (was $rc)" test "$rc" = 0
+  check "the DENIALS page was written" test -s "$page"
+  check "ursula was turned away" grep -q '<td>ursula</td>    <td>WS-9</td>' "$page"
+  check "victor got a seat a second later: raw only" bash -c "! grep -q '<td>victor</td>' '$page'"
+  check "a line still being written is not read" bash -c "! grep -q '<td>walt</td>' '$page'"
+  check "PRODUCTS links the DENIALS page" grep -q 'href="Quorin-Denials.htm"' "$html/Quorin-Products.htm"
+  check "PRODUCTS has the Expires column" grep -q '<th>Expires</td>' "$html/Quorin-Products.htm"
+  check "the debug log was read" grep -q '^quorin_debug_log_read_success{file=.*} 1$' "$prog/quorin.prom"
+  check "Prometheus's checker accepts the metrics" bash -c "promtool check metrics < '$prog/quorin.prom'"
+}
+
 case_second_start_is_refused() {
   setup second_start
   write_ini 60
@@ -404,7 +438,8 @@ case_an_unattended_start_waits_for_its_html_directory() {
 
 cases=()
 for c in case_one_cycle_then_ends case_history_page_and_export case_no_history_without_the_key \
-         case_state_column_and_metrics_file case_glance_pages_and_queued_requests \
+         case_state_column_and_metrics_file case_denials_and_expiry \
+         case_glance_pages_and_queued_requests \
          case_second_start_is_refused case_stop_ends_the_running_copy \
          case_stop_in_any_letter_case_while_the_query_runs case_missing_configuration_is_named \
          case_missing_html_directory_is_named case_real_report_shapes_reach_the_pages \
