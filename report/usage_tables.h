@@ -79,7 +79,7 @@ struct FeatureRecord {
   // a page must escape ('"', '&', '<', '>'), as its line was found to hold
   // none: the page then copies the fields as they stand.
   bool Plain = false;
-  Field Expiry;  // of the feature's detail line ("15-dec-2026"); may be empty
+  Field Expiry{};  // of the feature's detail line ("15-dec-2026"); may be empty
   // Licences asked for by the feature's queued requests ("queued for 2
   // licenses"), summed: what waits for a seat to come free.
   int32_t Queued = 0;
