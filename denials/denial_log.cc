@@ -32,6 +32,7 @@ void ReadTimestamp(const DebugLine& line, DenialLog& log) {
   log.day_shift = line.date - log.day_along;
   if (!first) return;
   log.changed_from = 0;
+  ++log.epoch;
   for (Denial& denial : log.denials) {
     denial.day = static_cast<int32_t>(denial.along / kSecondsPerDay + *log.day_shift);
     denial.dated = true;
@@ -107,8 +108,17 @@ void DenialLog::ReadText(std::string_view text) {
 
 void DenialLog::Clear() {
   const bool reported = missing_reported;
+  const uint64_t next_epoch = epoch + 1;
   *this = DenialLog();
   missing_reported = reported;
+  epoch = next_epoch;
+}
+
+size_t DenialLog::Settled() const {
+  const int64_t now = day_along * kSecondsPerDay + last_seconds;
+  size_t i = denials.size();
+  while (i > 0 && denials[i - 1].along >= now - kOutAfterSeconds) --i;
+  return i;
 }
 
 size_t DenialLog::TrueCount() const {

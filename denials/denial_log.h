@@ -86,6 +86,11 @@ struct DenialLog {
   std::optional<int64_t> day_shift;  // date minus day_along, from the last TIMESTAMP
   bool reason_pending = false;       // the last line was a denial without its reason
   bool missing_reported = false;
+  // Goes up whenever denials read before may have changed other than by
+  // the truth of those not yet settled: the log read again from its start
+  // (Clear), or its undated denials dated by the first TIMESTAMP. Kept
+  // across Clear, so that whoever counted denials knows to count afresh.
+  uint64_t epoch = 0;
   // The lowest index of `denials` whose truth or date changed since the
   // summary last kept its past counts.
   size_t changed_from = SIZE_MAX;
@@ -97,6 +102,11 @@ struct DenialLog {
   void ReadText(std::string_view text);
   // Forgets everything read, keeping `missing_reported`.
   void Clear();
+
+  // The number of leading denials that no later line can change: an OUT
+  // takes the truth only from denials at most kOutAfterSeconds before it,
+  // and lines only go on.
+  size_t Settled() const;
 
   size_t TrueCount() const;
   size_t UndatedCount() const;

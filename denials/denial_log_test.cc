@@ -92,6 +92,36 @@ TEST(TrueDenial, AnOutOfTheSameUserNearbyMakesItARawDenialOnly) {
   }
 }
 
+TEST(TrueDenial, ADenialSettlesOnceTheLogIsPastWhereAnOutCouldTakeItsTruth) {
+  struct Case {
+    const char* name;
+    std::string after;  // lines after a denial at 10:00:10
+    size_t settled;
+  };
+  const Case cases[] = {
+      {"nothing after", "", 0},
+      {"a line 2 s after", Out("10:00:12", "u2@ws2"), 0},
+      {"a line 3 s after", Out("10:00:13", "u2@ws2"), 1},
+      {"a line after midnight", "00:00:01 (lmgrd) TIMESTAMP 3/5/2026\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Read(Denied("10:00:10", "u1@ws1") + c.after).Settled(), c.settled);
+  }
+}
+
+TEST(DenialLogEpoch, GoesUpWhenReadDenialsMayChangeAndSurvivesTheClear) {
+  DenialLog log = Read(Denied("10:00:10", "u1@ws1"));
+  EXPECT_EQ(log.epoch, 0u);
+  log.ReadText("11:00:00 (lmgrd) TIMESTAMP 3/4/2026\n" + Denied("11:00:10", "u1@ws1"));
+  EXPECT_EQ(log.epoch, 1u);  // the first TIMESTAMP dated the denial before it
+  log.ReadText("12:00:00 (lmgrd) TIMESTAMP 3/4/2026\n");
+  EXPECT_EQ(log.epoch, 1u);
+  log.Clear();
+  EXPECT_EQ(log.epoch, 2u);
+  EXPECT_TRUE(log.denials.empty());
+}
+
 TEST(TrueDenial, UnsupportedLinesAreNeverDenials) {
   const DenialLog log = Read(
       "9:14:47 (sigasi) UNSUPPORTED: \"com.sigasi.hdt.custom\" (PORT_AT_HOST_PLUS   ) "

@@ -60,22 +60,13 @@ size_t FirstOfToday(const DenialLog& log, int64_t today) {
   return i;
 }
 
-// The denials that no later line can change: an OUT takes the truth only
-// from denials at most kOutAfterSeconds before it, and lines only go on.
-size_t Settled(const DenialLog& log) {
-  const int64_t now = log.day_along * 86400 + log.last_seconds;
-  size_t i = log.denials.size();
-  while (i > 0 && log.denials[i - 1].along >= now - kOutAfterSeconds) --i;
-  return i;
-}
-
 // The past counts of the log: kept from the last summary while today, the
 // start and the settled denials before today stay as they were; they are
 // counted again otherwise. Only the rest is counted every step.
 const PastDenials& PastOf(DenialLog& log, int64_t today, int64_t start) {
   PastDenials& past = log.past;
   size_t& changed_from = log.changed_from;
-  const size_t end = std::min(FirstOfToday(log, today), Settled(log));
+  const size_t end = std::min(FirstOfToday(log, today), log.Settled());
   const bool kept = past.today == today && past.start == start && past.end <= end &&
                     changed_from >= past.end && log.day_shift;
   if (!kept) past = PastDenials{today, start, 0, 0, {}};
