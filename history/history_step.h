@@ -40,6 +40,7 @@ struct HistoryState {
     int64_t last = -1;
     std::string text;
     size_t past_size = 0;
+    bool denials = false;  // the lines have the denial fields
   };
   PastLines export_past;
   PastLines month_past;
@@ -86,8 +87,20 @@ struct HistoryState {
 Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
                      std::string_view banner, HistoryState& state);
 // The same for a report read at `read_at`: its day is the day it counts for.
+//
+// With `denials` (the debug logs read), the denial figures of the window's
+// days are joined with the record before the step is added: at the first
+// step, or when days came from files, all of them, else those that
+// changed; of each day and feature the larger of the record's figure and
+// the logs' is kept, so that a restart reading a log again counts nothing
+// twice and a log that lost its older lines takes nothing away.
+struct DenialCounts {
+  const DenialDayFigures& all;
+  const DenialDayFigures& changed;
+};
 Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
-                     std::string_view banner, const DateTime& read_at, HistoryState& state);
+                     std::string_view banner, const DateTime& read_at, HistoryState& state,
+                     const DenialCounts* denials = nullptr);
 
 // Writes what the steps left waiting (the page while only today's figures
 // moved, a file a step could not write), so that the files hold the
