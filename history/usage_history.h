@@ -25,8 +25,8 @@ struct DayFigures {
   std::optional<int64_t> LastIssued;
   // With the debug logs read: the day's true denials and the distinct users
   // turned away. Unknown without them.
-  std::optional<int64_t> Denials;
-  std::optional<int64_t> UsersDenied;
+  std::optional<int64_t> Denials{};
+  std::optional<int64_t> UsersDenied{};
 };
 
 // True when every figure of `a` is that of `b`; a figure added to
