@@ -175,7 +175,7 @@ int64_t Height(const DayFigures& figures) {
 // One feature's figures over the window.
 struct FeatureRow {
   std::string_view code;
-  std::string_view product;        // the newest day's
+  std::string_view product;        // the newest day's that names it
   std::optional<int64_t> issued;   // the newest known, of the day's last step
   std::optional<int64_t> today;
   std::optional<int64_t> week;
@@ -195,7 +195,8 @@ void Raise(std::optional<int64_t>& peak, int64_t value) {
 // One day's figures added to the feature's figures; days come oldest first.
 void AddFigures(int64_t day, const DayFigures& figures, HistoryWindow window, FeatureRow& row) {
   const int64_t peak = figures.PeakInUse;
-  row.product = figures.Product;
+  // A day known from the debug logs alone has no product: the last known stays.
+  if (!figures.Product.empty()) row.product = figures.Product;
   const std::optional<int64_t> issued = NewestIssued(figures);
   if (issued) row.issued = issued;
   if (day == window.last) Raise(row.today, peak);
