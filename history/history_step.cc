@@ -116,13 +116,25 @@ bool ReadMonths(Platform& platform, const Config& config, MonthRange range, Hist
   return read_any;
 }
 
+// True when the day has figures of a report step or a usage log, not only
+// denials from the debug logs.
+bool HoldsUsage(const DayRecords& days, int64_t day) {
+  auto found = days.find(day);
+  if (found == days.end()) return false;
+  for (const auto& entry : found->second) {
+    if (!OnlyDenials(entry.second)) return true;
+  }
+  return false;
+}
+
 // Derives each day of the read months up to today without a record from
-// its usage log; its month is then to be written.
+// its usage log; its month is then to be written. A day known only from
+// the debug logs keeps its denials beside the log's figures.
 void Backfill(Platform& platform, const Config& config, MonthRange range, int64_t today,
               HistoryState& state) {
   for (const std::string& name : platform.ListFiles(config.HtmlPath, "z_Log_")) {
     std::optional<int64_t> day = UsageLogDay(name);
-    if (!day || *day < range.first || *day > today || state.days.count(*day) ||
+    if (!day || *day < range.first || *day > today || HoldsUsage(state.days, *day) ||
         !state.read_months.count(FirstOfMonth(*day))) {
       continue;
     }
@@ -130,7 +142,15 @@ void Backfill(Platform& platform, const Config& config, MonthRange range, int64_
     if (!log) continue;
     DayRecord record = DayFromUsageLog(*log);
     if (record.empty()) continue;
-    state.days.emplace(*day, std::move(record));
+    DayRecord& kept = state.days[*day];
+    for (auto& [code, figures] : record) {
+      auto denied = kept.find(code);
+      if (denied != kept.end()) {
+        figures.Denials = denied->second.Denials;
+        figures.UsersDenied = denied->second.UsersDenied;
+      }
+      kept[code] = std::move(figures);
+    }
     state.unsaved_months.insert(FirstOfMonth(*day));
   }
 }

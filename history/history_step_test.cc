@@ -304,6 +304,26 @@ TEST_F(HistoryStepTest, DenialsOfTheLogsJoinTheRecordKeepingTheLarger) {
   EXPECT_NE(File(kMay).find("2026-05-08\tRVT\t0\t\t\t\t2\t2\t\r\n"), std::string::npos);
 }
 
+// A day the debug logs alone gave a record (Quorin ran with them before)
+// is still filled from its usage log at the next start, its denials kept.
+TEST_F(HistoryStepTest, UsageLogsFillADayKnownOnlyFromTheDebugLogs) {
+  config_.DebugLog = "C:\\Logs\\debug.log";
+  platform_.PutFile(kMay,
+                    "Date\tFeature\tPeak In Use\tPeak Time\tIssued\tFull Use Steps\tDenials\t"
+                    "Users Denied\tProduct\r\n"
+                    "2026-05-10\tACD\t0\t\t\t\t2\t1\t\r\n");
+  CheckoutRecord checkout;
+  checkout.UserName = "anna";
+  checkout.FeatureName = "ACD";
+  checkout.Description = "AutoCAD";
+  platform_.PutFile("C:\\Html\\z_Log_2026-05-10.log",
+                    ReplaceAll(LogLine(checkout), "***", "09:15:00\t"));
+  HistoryState state;
+  ASSERT_TRUE(RunStep(CraftedWeek().back(), state).ok());
+  EXPECT_NE(File(kExport).find("2026-05-10,ACD,AutoCAD,,1,09:15:00,,2,1\r\n"), std::string::npos)
+      << File(kExport);
+}
+
 // The month file, the export and the page are each written on their own:
 // one that cannot be written fails the step with its name, the other two
 // take the step, and the next step that can writes it.

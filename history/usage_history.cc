@@ -73,10 +73,7 @@ void MergeFigures(const DayFigures& stored, DayFigures& live) {
   RaiseFigure(stored.UsersDenied, live.UsersDenied);
 }
 
-// A day and feature that has seen no report step yet: only its denials.
-bool OnlyDenials(const DayFigures& day) {
-  return day.PeakInUse == 0 && day.PeakTime < 0 && !day.Issued && !day.FullUseSteps;
-}
+
 
 }  // namespace
 
@@ -133,6 +130,11 @@ void MergeStored(const DayRecords& stored, DayRecords& days) {
       if (!added) MergeFigures(figures, found->second);
     }
   }
+}
+
+bool OnlyDenials(const DayFigures& figures) {
+  return figures.PeakInUse == 0 && figures.PeakTime < 0 && !figures.Issued &&
+         !figures.FullUseSteps;
 }
 
 bool RaiseDenials(int64_t day, std::string_view feature, const DenialFigures& counted,

@@ -86,6 +86,10 @@ struct DenialFigures {
 // Denial figures by day number, then by feature code.
 using DenialDayFigures = std::map<int64_t, std::map<std::string, DenialFigures, std::less<>>>;
 
+// True for the figures of a day and feature known only from the debug
+// logs: no report step and no usage log gave it a peak.
+bool OnlyDenials(const DayFigures& figures);
+
 // Raises the denial figures of one day and feature of `days` to `counted`,
 // each figure to the larger of the two, so that a log read again gives no
 // second count and a log that lost lines takes nothing from the record. A
