@@ -31,6 +31,7 @@ struct MonthRange {
 void ForgetKept(HistoryState& state) {
   state.export_past = {};
   state.month_past = {};
+  state.month_denials = {};
   state.page_rows = HistoryPageRows();
   state.page_past_changed = true;
 }
@@ -199,6 +200,16 @@ void Note(const Status& status, std::vector<std::string>& failed) {
   if (!status.ok()) failed.push_back(status.message());
 }
 
+// True when a day of today's month holds denial figures: those before
+// today looked at once, while they stay as they are.
+bool MonthHoldsDenials(int64_t month, int64_t today, HistoryState& state) {
+  HistoryState::PastDenials& past = state.month_denials;
+  if (past.first != month || past.last != today - 1) {
+    past = {month, today - 1, HoldsDenials(state.days, month, today)};
+  }
+  return past.holds || HoldsDenials(state.days, today, NextMonth(month));
+}
+
 // Writes each month file that is behind the record and was read; today's
 // month from the kept lines, every day of it.
 void WriteMonthFiles(Platform& platform, const Config& config, int64_t today, HistoryState& state,
@@ -210,7 +221,7 @@ void WriteMonthFiles(Platform& platform, const Config& config, int64_t today, Hi
     const std::string path = config.HtmlPath + MonthFileName(month);
     Status status = Status::Ok();
     if (month == this_month) {
-      const bool denials = HoldsDenials(state.days, month, NextMonth(month));
+      const bool denials = MonthHoldsDenials(month, today, state);
       status = ReplaceIfChanged(
           platform, path, month,
           TextAroundToday(MonthFileHeader(denials), state.days, month, today, NextMonth(month),
@@ -315,6 +326,7 @@ bool FollowWindow(Platform& platform, const Config& config, int64_t today, Histo
     // A clock set back may have changed a day the kept lines hold.
     state.export_past = {};
     state.month_past = {};
+    state.month_denials = {};
     state.page_past_changed = true;
   }
   state.today = today;

@@ -44,6 +44,15 @@ struct HistoryState {
   };
   PastLines export_past;
   PastLines month_past;
+  // Whether the days of today's month before today hold denial figures,
+  // known for the days `first` to `last`, so that a step looks only at
+  // today's for the month file's form.
+  struct PastDenials {
+    int64_t first = -1;
+    int64_t last = -1;
+    bool holds = false;
+  };
+  PastDenials month_denials;
   HistoryPageRows page_rows;  // the page's rows of the days before today
   // What the files were last written with, so that a step writes only what
   // changed: a file whose text is the one written last is left as it is.
