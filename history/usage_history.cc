@@ -139,6 +139,7 @@ bool OnlyDenials(const DayFigures& figures) {
 
 bool RaiseDenials(int64_t day, std::string_view feature, const DenialFigures& counted,
                   DayRecords& days) {
+  if (counted.Denials <= 0 && counted.Users <= 0) return false;  // nothing to raise
   DayRecord& record = days[day];
   auto found = record.find(feature);
   if (found == record.end()) found = record.emplace(std::string(feature), DayFigures()).first;

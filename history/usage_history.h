@@ -94,7 +94,8 @@ bool OnlyDenials(const DayFigures& figures);
 // each figure to the larger of the two, so that a log read again gives no
 // second count and a log that lost lines takes nothing from the record. A
 // feature without figures that day gets a record of what is known: peak 0,
-// the rest unknown. True when a figure changed.
+// the rest unknown. Figures of 0 (a log read again without the day) change
+// nothing. True when a figure changed.
 bool RaiseDenials(int64_t day, std::string_view feature, const DenialFigures& counted,
                   DayRecords& days);
 

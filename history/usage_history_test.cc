@@ -193,6 +193,8 @@ TEST(RaiseDenials, TakesTheLargerFigureAndKeepsWhatIsKnown) {
     EXPECT_EQ(days[day]["ACD"].PeakInUse, 4);
   }
   DayRecords days;
+  EXPECT_FALSE(RaiseDenials(day, "RVT", {0, 0}, days));
+  EXPECT_TRUE(days.empty());
   EXPECT_TRUE(RaiseDenials(day, "RVT", {2, 1}, days));
   const DayFigures& rvt = days[day]["RVT"];
   EXPECT_EQ(rvt.PeakInUse, 0);
