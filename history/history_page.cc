@@ -36,7 +36,7 @@ constexpr char kDenialsHeader[] =
     "    <th>Days at<br>full use</th>"
     "    <th>Unused<br>seats</th>"
     "    <th>Denials in<br>window</th>"
-    "    <th>Users denied<br>most a day</th>"
+    "    <th>Most users<br>denied</th>"
     "    <th>Daily peak<br>and Issued</th>";
 
 // The chart's size on the page, in pixels, and where its plot lies in it:

@@ -124,7 +124,7 @@ TEST(AppendHistoryBody, DenialColumnsAndMarksOnlyWithTheLogs) {
   EXPECT_EQ(plain.find("denied"), std::string::npos);
   EXPECT_EQ(plain.find("Denials"), std::string::npos);
   EXPECT_NE(with.find("<th>Unused<br>seats</th>    <th>Denials in<br>window</th>    "
-                      "<th>Users denied<br>most a day</th>    <th>Daily peak"),
+                      "<th>Most users<br>denied</th>    <th>Daily peak"),
             std::string::npos);
   EXPECT_NE(with.find("<td>ACD</td>    <td>AutoCAD</td>    <td>12</td>    <td>1</td>    "
                       "<td>9</td>    <td>9</td>    <td>9</td>    <td>0</td>    <td>3</td>    "
