@@ -1,6 +1,8 @@
 #include "denials/denial_days.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorin {
@@ -25,23 +27,28 @@ void DenialDays::Forget(const std::string& path) {
 
 DenialFigures DenialDays::Combined(int64_t day, const std::string& feature,
                                    const std::map<std::string, DenialLog>& logs) const {
-  DenialFigures figures;
-  std::unordered_set<std::string> users;
-  const std::unordered_set<uint32_t>* only = nullptr;
-  size_t holding = 0;
+  // The tallies of the feature that day, one per log that has one.
+  std::vector<std::pair<const DenialLog*, const Tally*>> tallies;
   for (const auto& [path, log_days] : counted_) {
     auto on_day = log_days.days.find(day);
     if (on_day == log_days.days.end()) continue;
     const DenialLog& log = logs.at(path);
     for (const auto& [id, tally] : on_day->second) {
-      if (log.names[id] != feature) continue;
-      figures.Denials += tally.denials;
-      only = &tally.users;
-      ++holding;
-      for (uint32_t user : tally.users) users.insert(log.names[user]);
+      if (log.names[id] == feature) tallies.emplace_back(&log, &tally);
     }
   }
-  figures.Users = static_cast<int64_t>(holding == 1 ? only->size() : users.size());
+  DenialFigures figures;
+  for (const auto& entry : tallies) figures.Denials += entry.second->denials;
+  if (tallies.size() == 1) {
+    figures.Users = static_cast<int64_t>(tallies[0].second->users.size());
+    return figures;
+  }
+  // Several logs: their users joined by name.
+  std::unordered_set<std::string_view> users;
+  for (const auto& [log, tally] : tallies) {
+    for (uint32_t user : tally->users) users.insert(log->names[user]);
+  }
+  figures.Users = static_cast<int64_t>(users.size());
   return figures;
 }
 
