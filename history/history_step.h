@@ -95,18 +95,22 @@ struct HistoryState {
 // and the result names every file that failed.
 Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
                      std::string_view banner, HistoryState& state);
-// The same for a report read at `read_at`: its day is the day it counts for.
-//
-// With `denials` (the debug logs read), the denial figures of the window's
-// days are joined with the record before the step is added: at the first
-// step, or when days came from files, all of them, else those that
-// changed; of each day and feature the larger of the record's figure and
-// the logs' is kept, so that a restart reading a log again counts nothing
-// twice and a log that lost its older lines takes nothing away.
+
+// The debug logs' denial figures by day and feature: all of them, and
+// those that changed since the last step.
 struct DenialCounts {
   const DenialDayFigures& all;
   const DenialDayFigures& changed;
 };
+
+// The same for a report read at `read_at`: its day is the day it counts
+// for. With `denials` (the debug logs read), the denial figures of the
+// window's days are joined with the record before the step is added: at
+// the first step, or when days came from files, all of them, else those
+// that changed; of each day and feature the larger of the record's figure
+// and the logs' is kept, so that a restart reading a log again counts
+// nothing twice and a log that lost its older lines takes nothing away.
+// Only the days whose figures rose are touched.
 Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
                      std::string_view banner, const DateTime& read_at, HistoryState& state,
                      const DenialCounts* denials = nullptr);
