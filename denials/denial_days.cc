@@ -52,6 +52,31 @@ DenialFigures DenialDays::Combined(int64_t day, const std::string& feature,
   return figures;
 }
 
+// Counts the denials `log` settled since the last count; a log whose epoch
+// moved is counted afresh.
+void DenialDays::CountLog(const std::string& path, const DenialLog& log) {
+  auto found = counted_.find(path);
+  if (found != counted_.end() && found->second.epoch != log.epoch) {
+    Forget(path);
+    found = counted_.end();
+  }
+  if (found == counted_.end()) {
+    found = counted_.emplace(path, LogDays()).first;
+    found->second.epoch = log.epoch;
+  }
+  LogDays& log_days = found->second;
+  const size_t settled = std::min(log.Settled(), log.denials.size());
+  for (size_t i = log_days.counted; i < settled; ++i) {
+    const Denial& denial = log.denials[i];
+    if (!denial.dated || !denial.true_denial) continue;
+    Tally& tally = log_days.days[denial.day][denial.feature];
+    ++tally.denials;
+    tally.users.insert(denial.user);
+    Touch(denial.day, log.names[denial.feature]);
+  }
+  log_days.counted = std::max(log_days.counted, settled);
+}
+
 void DenialDays::Count(const std::map<std::string, DenialLog>& logs) {
   changed_.clear();
   std::vector<std::string> gone;
@@ -59,28 +84,9 @@ void DenialDays::Count(const std::map<std::string, DenialLog>& logs) {
     if (!logs.count(entry.first)) gone.push_back(entry.first);
   }
   for (const std::string& path : gone) Forget(path);
-  for (const auto& [path, log] : logs) {
-    auto found = counted_.find(path);
-    if (found != counted_.end() && found->second.epoch != log.epoch) {
-      Forget(path);
-      found = counted_.end();
-    }
-    if (found == counted_.end()) {
-      found = counted_.emplace(path, LogDays()).first;
-      found->second.epoch = log.epoch;
-    }
-    LogDays& log_days = found->second;
-    const size_t settled = std::min(log.Settled(), log.denials.size());
-    for (size_t i = log_days.counted; i < settled; ++i) {
-      const Denial& denial = log.denials[i];
-      if (!denial.dated || !denial.true_denial) continue;
-      Tally& tally = log_days.days[denial.day][denial.feature];
-      ++tally.denials;
-      tally.users.insert(denial.user);
-      Touch(denial.day, log.names[denial.feature]);
-    }
-    log_days.counted = std::max(log_days.counted, settled);
-  }
+  for (const auto& [path, log] : logs) CountLog(path, log);
+  // The changed figures made again from every log; a figure that fell to
+  // no denial leaves `all_`.
   for (auto& [day, features] : changed_) {
     for (auto& [feature, figures] : features) {
       figures = Combined(day, feature, logs);

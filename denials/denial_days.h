@@ -41,6 +41,7 @@ class DenialDays {
   };
 
   void Touch(int64_t day, const std::string& feature);
+  void CountLog(const std::string& path, const DenialLog& log);
   void Forget(const std::string& path);
   DenialFigures Combined(int64_t day, const std::string& feature,
                          const std::map<std::string, DenialLog>& logs) const;
