@@ -25,8 +25,8 @@ std::vector<DebugLogReadFigure> ReadFigures(const DenialsState& state) {
 
 void UpdateDenials(Platform& platform, const Config& config, std::string_view banner,
                    const DateTime& now, DenialsState& state, std::string* figures) {
-  const DenialsSummary summary = ReadDenials(platform, config, now, state);
-  Status page = WriteDenialsPage(platform, config, banner, now, summary);
+  const DenialsSummary& summary = ReadDenials(platform, config, now, state);
+  Status page = WriteDenialsPage(platform, config, banner, now, summary, state.page);
   if (!page.ok()) platform.LogProblem("denials page not written: " + page.message());
   if (figures == nullptr) return;
   const ToUtf8 to_utf8 = [&platform](std::string_view text) {
