@@ -11,6 +11,7 @@
 #include "config/config.h"
 #include "denials/denial_log.h"
 #include "denials/denial_summary.h"
+#include "denials/denial_totals.h"
 #include "platform/platform.h"
 #include "platform/status.h"
 #include "text/calendar.h"
@@ -24,6 +25,7 @@ struct DenialsState {
   int64_t start = -1;  // seconds since 1970 of the first step; -1: none yet
   DenialSummariser summariser;  // made anew when the logs named change
   std::string page;             // the room the DENIALS page is made in
+  DenialTotals totals;          // the true denials since the start, by feature
 };
 
 // The paths of "DebugLog:", separated as the server list is on this
