@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "denials/denial_log.h"
@@ -20,6 +19,7 @@
 #include "denials/denial_summary.h"
 #include "report/feature_table.h"
 #include "tests/bench/bench_site.h"
+#include "tests/bench/debug_log_writer.h"
 #include "tests/bench/timing.h"
 #include "text/calendar.h"
 
@@ -30,65 +30,6 @@ namespace {
 constexpr double kStepTargetMs = 5;
 constexpr double kFirstStepTargetS = 5;
 constexpr long kMemoryTargetKb = 64 * 1024;
-
-// Lines of a busy site: 400 users on 60 features; one line in ten a denial,
-// most of them followed by a seat; a TIMESTAMP every 4 hours.
-class LogWriter {
- public:
-  explicit LogWriter(int64_t first_day) : first_day_(first_day) {}
-
-  std::string Lines(size_t count) {
-    std::string text;
-    char line[200];
-    for (size_t i = 0; i < count; ++i) {
-      seconds_ += 1 + random_() % 6;
-      if (seconds_ / 14400 != stamped_) {
-        stamped_ = seconds_ / 14400;
-        const DateTime day = CivilFromDays(first_day_ + seconds_ / 86400);
-        std::snprintf(line, sizeof line, "%s (lmgrd) TIMESTAMP %d/%d/%d\r\n", Clock(), day.month,
-                      day.day, day.year);
-        text += line;
-      }
-      const unsigned user = random_() % 400, feature = random_() % 60;
-      const char* kind = (random_() % 10 == 0) ? "DENIED" : (random_() % 2 ? "OUT" : "IN");
-      std::snprintf(line, sizeof line,
-                    "%s (adskflex) %s: \"%05uACD_2026_0F\" user%03u@CAD-WS%03u%s\r\n", Clock(),
-                    kind, 87000 + feature, user, user,
-                    kind[0] == 'D' ? "  (Licensed number of users already reached. (-4,342:10054 \"\"))"
-                                   : "");
-      text += line;
-    }
-    return text;
-  }
-
-  // A quiet night: a log that stands late in the day goes on the next
-  // morning, so that the steps measured after it stay on one day.
-  void SkipToMorningIfLate() {
-    if (seconds_ % 86400 > 14 * 3600) seconds_ += 86400 - seconds_ % 86400 + 6 * 3600;
-  }
-
-  // The date and time of the log's last line.
-  DateTime Now() const {
-    DateTime now = CivilFromDays(first_day_ + seconds_ / 86400);
-    now.hour = static_cast<int>(seconds_ % 86400 / 3600);
-    now.minute = static_cast<int>(seconds_ / 60 % 60);
-    now.second = static_cast<int>(seconds_ % 60);
-    return now;
-  }
-
- private:
-  const char* Clock() {
-    const int64_t s = seconds_ % 86400;
-    std::snprintf(clock_, sizeof clock_, "%02d:%02d:%02d", static_cast<int>(s / 3600),
-                  static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
-    return clock_;
-  }
-  int64_t first_day_;
-  std::mt19937 random_{27};
-  int64_t seconds_ = 0;
-  int64_t stamped_ = -1;
-  char clock_[16];
-};
 
 constexpr char kBanner[] = "Flexible License Manager status on Tue 5/12/2026 10:29";
 
@@ -101,7 +42,7 @@ bool Step(Platform& platform, const Config& config, const DateTime& now, int64_t
   ReadDebugLog(platform, config.DebugLog, log);
   ms[0] = MsSince(begin);
   begin = Clock::now();
-  const DenialsSummary summary = state.summariser.Summarise({&log}, today, start, BuiltInFeatureTable());
+  const DenialsSummary& summary = state.summariser.Summarise({&log}, today, start, BuiltInFeatureTable());
   ms[1] = MsSince(begin);
   begin = Clock::now();
   const Status page = WriteDenialsPage(platform, config, kBanner, now, summary, state.page);
@@ -118,12 +59,16 @@ int Run(size_t megabytes) {
   // The program starts at the time of the log's last line: its last day is
   // today, the days before it fill the spans. About 4 months of this busy
   // site fill 200 MB.
-  LogWriter writer(DaysFromCivil(2026, 1, 5));
-  {
-    std::ofstream out(config.DebugLog, std::ios::binary);
-    while (static_cast<size_t>(out.tellp()) < megabytes << 20) out << writer.Lines(10000);
+  DebugLogWriter writer(DaysFromCivil(2026, 1, 5));
+  if (!writer.WriteLog(config.DebugLog, megabytes)) {
+    std::cout << "  FAIL cannot write the log " << config.DebugLog << "\n";
+    return 1;
   }
-  writer.SkipToMorningIfLate();
+  // A quiet night: a log that stands late in the day goes on the next
+  // morning, so that the steps measured after it stay on one day.
+  if (writer.seconds() % 86400 > 14 * 3600) {
+    writer.SkipTo(writer.seconds() - writer.seconds() % 86400 + 86400 + 6 * 3600);
+  }
   const DateTime now = writer.Now();
   const int64_t program_start = ToSerialSeconds(now);
   bool ok = true;
