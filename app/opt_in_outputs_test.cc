@@ -9,14 +9,13 @@
 
 #include "app/report_step.h"
 #include "gtest/gtest.h"
+#include "app/test_site.h"
 #include "platform/fake_platform.h"
 #include "tests/source_tree.h"
 
 namespace quorin {
 namespace {
 
-constexpr const char* kSupportFiles[] = {"mnu_arrow.gif", "mnu_blank.gif", "mnu_radaz.css",
-                                         "Quorin_Help.htm", "sl01.png", "sl02.png"};
 constexpr char kLogA[] = "\\\\cadlic01\\adsk\\debug.log";
 constexpr char kLogB[] = "C:\\Licences\\old-server.log";
 constexpr char kLogMissing[] = "C:\\Licences\\gone.log";
@@ -46,18 +45,11 @@ const std::string kServerB = "10:00:00 (lmgrd) DENIED: OLDFEATURE eve@WS-5  (Lic
 class OptInOutputs : public ::testing::Test {
  protected:
   OptInOutputs() {
-    config.ProgramDirectory = "C:\\Quorin";
-    config.HtmlPath = "C:\\Html\\";
-    config.ReportFile = "C:\\Html\\Quorin.txt";
-    config.ServersPage = "C:\\Html\\Quorin-Servers.htm";
-    config.ProductsPage = "C:\\Html\\Quorin-Products.htm";
-    config.UsersPage = "C:\\Html\\Quorin-Users.htm";
-    config.VaultPage = "C:\\Html\\Quorin-Vault.htm";
+    config = TestSiteConfig();
     config.DenialsPage = kDenialsPage;
-    config.LogFile = "C:\\Html\\z_Log_2026-05-12.log";
     config.DebugLog = std::string(kLogA) + "; " + kLogB + ";" + kLogMissing;
     config.MetricsFile = kMetricsFile;
-    for (const char* name : kSupportFiles) platform.PutFile("C:\\Quorin\\" + std::string(name), "");
+    PutSupportFiles(platform);
     platform.MakeDirectories("C:\\Metrics");
     platform.PutFile(config.ReportFile,
                      ReadBytes(SourceRoot() / "tests/fixtures/metrics/small_site.txt"));

@@ -12,14 +12,13 @@
 
 #include "app/report_step.h"
 #include "gtest/gtest.h"
+#include "app/test_site.h"
 #include "platform/fake_platform.h"
 #include "tests/source_tree.h"
 
 namespace quorin {
 namespace {
 
-constexpr const char* kSupportFiles[] = {"mnu_arrow.gif", "mnu_blank.gif", "mnu_radaz.css",
-                                         "Quorin_Help.htm", "sl01.png", "sl02.png"};
 constexpr char kMetricsFile[] = "C:\\Metrics\\quorin.prom";
 
 // A program directory with its support files and an HTML directory, on
@@ -27,15 +26,8 @@ constexpr char kMetricsFile[] = "C:\\Metrics\\quorin.prom";
 class Site {
  public:
   Site() {
-    config.ProgramDirectory = "C:\\Quorin";
-    config.HtmlPath = "C:\\Html\\";
-    config.ReportFile = "C:\\Html\\Quorin.txt";
-    config.ServersPage = "C:\\Html\\Quorin-Servers.htm";
-    config.ProductsPage = "C:\\Html\\Quorin-Products.htm";
-    config.UsersPage = "C:\\Html\\Quorin-Users.htm";
-    config.VaultPage = "C:\\Html\\Quorin-Vault.htm";
-    config.LogFile = "C:\\Html\\z_Log_2026-05-12.log";
-    for (const char* name : kSupportFiles) platform.PutFile("C:\\Quorin\\" + std::string(name), "");
+    config = TestSiteConfig();
+    PutSupportFiles(platform);
     platform.MakeDirectories("C:\\Metrics");
   }
 

@@ -12,6 +12,7 @@
 #include "gtest/gtest.h"
 #include "html/page_frame.h"
 #include "html/page_tables.h"
+#include "app/test_site.h"
 #include "app/vault_table.h"
 #include "platform/fake_platform.h"
 #include "tests/source_tree.h"
@@ -21,8 +22,6 @@ namespace quorin {
 namespace {
 
 constexpr char kBanner[] = "Flexible License Manager status on Tue 5/12/2026 10:29";
-constexpr const char* kSupportFiles[] = {"mnu_arrow.gif", "mnu_blank.gif", "mnu_radaz.css",
-                                         "Quorin_Help.htm", "sl01.png", "sl02.png"};
 
 // The fake platform, with the order of the effects that matter recorded.
 class RecordingPlatform : public FakePlatform {
@@ -70,17 +69,8 @@ class ProcessReportTest : public testing::Test {
  protected:
   ProcessReportTest() {
     platform_.locale = "us";
-    config_.ProgramDirectory = "C:\\Quorin";
-    config_.HtmlPath = "C:\\Html\\";
-    config_.ReportFile = "C:\\Html\\Quorin.txt";
-    config_.ServersPage = "C:\\Html\\Quorin-Servers.htm";
-    config_.ProductsPage = "C:\\Html\\Quorin-Products.htm";
-    config_.UsersPage = "C:\\Html\\Quorin-Users.htm";
-    config_.VaultPage = "C:\\Html\\Quorin-Vault.htm";
-    config_.LogFile = "C:\\Html\\z_Log_2026-05-12.log";
-    for (const char* name : kSupportFiles) {
-      platform_.PutFile("C:\\Quorin\\" + std::string(name), std::string("shipped ") + name);
-    }
+    config_ = TestSiteConfig();
+    PutSupportFiles(platform_, "shipped ");
   }
 
   void Report(const std::string& text) { platform_.PutFile(config_.ReportFile, text); }
@@ -664,19 +654,6 @@ struct GoldenCase {
   int16_t glance = 0;  // "Glance:"; its golden files lie in <report>_glance
 };
 
-Config GoldenConfig() {
-  Config config;
-  config.ProgramDirectory = "C:\\Quorin";
-  config.HtmlPath = "C:\\Html\\";
-  config.ReportFile = "C:\\Html\\Quorin.txt";
-  config.ServersPage = "C:\\Html\\Quorin-Servers.htm";
-  config.ProductsPage = "C:\\Html\\Quorin-Products.htm";
-  config.UsersPage = "C:\\Html\\Quorin-Users.htm";
-  config.VaultPage = "C:\\Html\\Quorin-Vault.htm";
-  config.LogFile = "C:\\Html\\z_Log_2026-05-12.log";
-  return config;
-}
-
 bool IsSupportFile(const std::string& name) {
   return std::find(std::begin(kSupportFiles), std::end(kSupportFiles), name) !=
          std::end(kSupportFiles);
@@ -730,9 +707,9 @@ TEST(ProcessReportGolden, PagesAndLogMatchTheGoldenFiles) {
     ASSERT_FALSE(report.empty());
     FakePlatform platform;
     platform.locale = c.locale;
-    Config config = GoldenConfig();
+    Config config = TestSiteConfig();
     config.Glance = c.glance;
-    for (const char* name : kSupportFiles) platform.PutFile("C:\\Quorin\\" + std::string(name), "");
+    PutSupportFiles(platform);
     platform.PutFile(config.ReportFile, report);
     ReportState state;
     ASSERT_TRUE(ProcessReport(platform, config, state).ok());
@@ -755,8 +732,8 @@ TEST(ProcessReportSamples, EveryRealReportGivesFourPages) {
     if (entry.path().extension() != ".txt") continue;
     SCOPED_TRACE(entry.path().filename().string());
     FakePlatform platform;
-    Config config = GoldenConfig();
-    for (const char* name : kSupportFiles) platform.PutFile("C:\\Quorin\\" + std::string(name), "");
+    Config config = TestSiteConfig();
+    PutSupportFiles(platform);
     platform.PutFile(config.ReportFile, ReadBytes(entry.path()));
     ReportState state;
     ASSERT_TRUE(ProcessReport(platform, config, state).ok());
@@ -777,8 +754,8 @@ TEST(ProcessReportSamples, AnAecCollectionHeldAloneHasARowForEachHolder) {
   if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no sample at " << sample;
   FakePlatform platform;
   platform.locale = "iso";
-  Config config = GoldenConfig();
-  for (const char* name : kSupportFiles) platform.PutFile("C:\\Quorin\\" + std::string(name), "");
+  Config config = TestSiteConfig();
+  PutSupportFiles(platform);
   platform.PutFile(config.ReportFile, ReadBytes(sample));
   ReportState state;
   ASSERT_TRUE(ProcessReport(platform, config, state).ok());

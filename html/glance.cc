@@ -27,16 +27,6 @@ constexpr char kProductsHeader[] =
     "    <th>Used %</th>"
     "    <th>Queued</th>";
 
-constexpr char kUsersHeader[] =
-    "    <th>User</th>"
-    "    <th>Workstation</th>"
-    "    <th>Start</th>"
-    "    <th>Borrow</th>"
-    "    <th>Server</th>"
-    "    <th>Feature</th>"
-    "    <th>Product, Package</th>"
-    "    <th>Licences</th>";
-
 // A count stands in the report as digits; anything else (an uncounted
 // feature, a line cut short) is none.
 bool IsCount(std::string_view text) { return !text.empty() && text[0] >= '0' && text[0] <= '9'; }
@@ -267,7 +257,9 @@ void AppendGlanceProductsTable(const UsageTables& tables, std::string& page,
 }
 
 std::string GlanceUsersTableHead() {
-  return std::string(kSortableTableOpen) + "  <tr>" + kUsersHeader + "  </tr>" + kCrLf;
+  std::string head = MadeSortable(UsersTableHead());
+  head.insert(head.rfind("  </tr>"), "    <th>Licences</th>");
+  return head;
 }
 
 void AppendGlanceUsersTableRows(UsageTables& tables, std::string& page, std::string& log_text) {
