@@ -24,7 +24,9 @@ struct FeatureDenials {
   std::array<size_t, 3> true_denials{};
   std::array<size_t, 3> users{};  // distinct users with a true denial
   std::array<size_t, 3> raw{};
-  size_t since_start = 0;  // true denials at or after the program's start
+  // True denials at or after the program's start that the logs hold now:
+  // they list the feature. The metrics' counter is DenialTotals'.
+  size_t since_start = 0;
 };
 
 // One of today's true denials.
