@@ -88,7 +88,9 @@ TEST_F(OptInOutputs, PageAndMetricsMatchTheGoldenFiles) {
   platform.PutFile(kLogA, kServerA);
   platform.PutFile(kLogB, kServerB);
   ASSERT_TRUE(Run().ok());
-  platform.files[kLogA] += "10:31:00 (adskflex) DENIED: \"64300ACD_F\" fay@WS-6" + kFull;
+  // The counter counts a denial once it has settled: a line 3 s on.
+  platform.files[kLogA] += "10:31:00 (adskflex) DENIED: \"64300ACD_F\" fay@WS-6" + kFull +
+                           "10:31:03 (adskflex) IN: \"87224ACD_2020_0F\" ann@WS-1\r\n";
   platform.now.minute = 31;
   platform.now.second = 30;
   ASSERT_TRUE(Run().ok());

@@ -1,7 +1,6 @@
 #ifndef QUORIN_DENIALS_DENIAL_LOG_H_
 #define QUORIN_DENIALS_DENIAL_LOG_H_
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,31 +42,6 @@ struct Denial {
 inline constexpr int64_t kOutBeforeSeconds = 5;
 inline constexpr int64_t kOutAfterSeconds = 2;
 
-// One feature's counts over the spans today, 7 days and 30 days.
-struct DenialTally {
-  std::array<size_t, 3> true_denials{};
-  std::array<size_t, 3> raw{};
-  size_t since_start = 0;
-};
-
-// The counts of some of a log's denials, by the log's own name numbers: by
-// feature, and for each feature and user the last day they were turned
-// away (the spans nest, so that day tells in which spans the user counts).
-struct DenialTallies {
-  std::unordered_map<uint32_t, DenialTally> features;
-  std::unordered_map<uint64_t, int32_t> last_denied;  // feature << 32 | user
-};
-
-// What the summary keeps of the denials before today, counted for `today`
-// and `start`: those of [0, end).
-struct PastDenials {
-  int64_t today = -1;
-  int64_t start = -1;
-  size_t end = 0;
-  size_t undated = 0;
-  DenialTallies tallies;
-};
-
 // The denials of one licence server debug log, read line by line, and what
 // the reader needs to go on with the next lines.
 //
@@ -94,7 +68,6 @@ struct DenialLog {
   // The lowest index of `denials` whose truth or date changed since the
   // summary last kept its past counts.
   size_t changed_from = SIZE_MAX;
-  PastDenials past;
 
   // Reads one line into the denials.
   void ReadLine(std::string_view line);

@@ -9,7 +9,8 @@
 
 namespace quorin {
 
-// One feature's true denials: since the program started and today.
+// One feature's true denials: since the program started (each counted once,
+// as it settled) and today.
 struct FeatureDenialFigures {
   std::string feature;
   std::string product;
@@ -24,7 +25,8 @@ struct DebugLogReadFigure {
 };
 
 // Appends quorin_denials_total{feature,product} (a counter: the true
-// denials logged since the program started), quorin_denials_today
+// denials logged since the program started, counted as they settle, so it
+// never goes down), quorin_denials_today
 // {feature,product} and quorin_debug_log_read_success{file}, 1 or 0.
 // Names go into the labels through `to_utf8`.
 void AppendDenialFigures(const std::vector<FeatureDenialFigures>& features,

@@ -1,5 +1,8 @@
 #include "tests/bench/bench_site.h"
 
+#include <stdlib.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -36,11 +39,12 @@ Config SiteConfig(Platform& platform, const std::string& root) {
 }  // namespace
 
 TempDirectory::TempDirectory(const std::string& name) {
-  fs::path base = fs::temp_directory_path() / ("quorin-bench-" + name);
-  std::error_code ignored;
-  fs::remove_all(base, ignored);
-  fs::create_directories(base);
-  path_ = base.string();
+  // A name of its own each time, so that two benches at once keep apart.
+  std::string pattern = (fs::temp_directory_path() / ("quorin-bench-" + name + ".XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "cannot make " + pattern);
+  }
+  path_ = pattern;
 }
 
 TempDirectory::~TempDirectory() {

@@ -9,8 +9,9 @@
 namespace quorin {
 namespace bench {
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
+// A fresh directory of its own under the system's temporary directory
+// ("quorin-bench-NAME." and a unique ending), removed with everything in it
+// when the object goes.
 class TempDirectory {
  public:
   explicit TempDirectory(const std::string& name);

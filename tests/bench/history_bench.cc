@@ -14,7 +14,6 @@
 //   history_bench [REPETITIONS [step|backfill|writes]]
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -26,14 +25,13 @@
 #include "history/month_file.h"
 #include "html/usage_log.h"
 #include "tests/bench/bench_site.h"
+#include "tests/bench/timing.h"
 #include "text/calendar.h"
 #include "text/text.h"
 
 namespace quorin {
 namespace bench {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr int kFeatures = 300;
 constexpr int kDays = 365;
@@ -45,10 +43,6 @@ constexpr int kSnapshotsPerDay = 48;
 constexpr double kStepTargetMs = 10;
 constexpr double kBackfillTargetS = 5;
 constexpr char kBanner[] = "Flexible License Manager status on Tue 5/12/2026 10:29";
-
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 std::string Code(int feature) { return "F" + std::to_string(10000 + feature) + "_2026_0F"; }
 std::string Product(int feature) {
@@ -92,18 +86,6 @@ UsageTables StepTables(int step) {
   return tables;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-bool Verdict(double figure, double target, const char* unit, const std::string& what) {
-  const bool pass = figure < target;
-  std::cout << "  " << (pass ? "PASS " : "FAIL ") << what << " under " << target << " " << unit
-            << "\n";
-  return pass;
-}
-
 bool StepBench(int repetitions) {
   std::unique_ptr<Platform> platform = CreatePlatform();
   BenchSite site(*platform, "history-step");
@@ -127,7 +109,7 @@ bool StepBench(int repetitions) {
             << Median(ms) << " ms (median of " << repetitions << "); page "
             << FileBytes(config.HtmlPath + "Quorin-History.htm") / 1024 << " KB, export "
             << FileBytes(config.HtmlPath + "Quorin-History.csv") / 1024 << " KB\n";
-  return Verdict(Median(ms), kStepTargetMs, "ms", "page + export + record");
+  return Verdict("page + export + record", Median(ms), "ms", kStepTargetMs);
 }
 
 // A step of a steady site: each feature's licences in use move a little
@@ -219,7 +201,7 @@ bool WritesBench() {
   const bool fewer = written * kWritesTarget <= every_step * double(kStepsPerHour);
   std::cout << "  " << (fewer ? "PASS " : "FAIL ") << "bytes written an hour at least "
             << kWritesTarget << " times below every file at every step\n";
-  return Verdict(Median(ms), kStepTargetMs, "ms", "a steady step") && fewer;
+  return Verdict("a steady step", Median(ms), "ms", kStepTargetMs) && fewer;
 }
 
 // One day's log: snapshots of 1,000 checkouts over 200 features.
@@ -279,7 +261,7 @@ bool BackfillBench() {
   std::cout << "  backfill of " << kDays << " logs (" << kSnapshotsPerDay << " snapshots of up to "
             << kCheckouts << " checkouts a day, " << bytes / (1 << 20) << " MB): " << seconds
             << " s (" << bytes / (1 << 20) / seconds << " MB/s)\n";
-  return Verdict(seconds, kBackfillTargetS, "s", "backfill of a year of logs");
+  return Verdict("backfill of a year of logs", seconds, "s", kBackfillTargetS);
 }
 
 }  // namespace

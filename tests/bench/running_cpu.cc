@@ -10,7 +10,10 @@
 // waits: the time it takes over 0.3 s from 0.05 s after a query starts is
 // shown as idle CPU.
 // Once done, it runs "COMMAND STOP" and waits for the program to end.
-//   running_cpu CALLS WARM CYCLES OUTPUT COMMAND [ARGUMENT...]
+// With --append, each query found appends the next LINES lines of the file
+// MORE to the file LOG (a debug log the program reads), before the report
+// step that follows it.
+//   running_cpu [--append MORE LOG LINES] CALLS WARM CYCLES OUTPUT COMMAND [ARGUMENT...]
 // Writes to OUTPUT one line: "startup_ms first_ms warm_ms idle_ms cycles".
 //
 // The process's CPU clock is read rather than /proc/PID/stat, whose ticks
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -46,13 +50,45 @@ long LineCount(const std::string& path) {
   return lines;
 }
 
-// Waits until `path` holds at least `lines` lines, or `pid` has ended.
-bool AwaitLines(const std::string& path, long lines, pid_t pid) {
-  while (LineCount(path) < lines) {
+// Appends the lines of a file to a log a piece at a time.
+class Appender {
+ public:
+  // Nothing to append when `more` is null.
+  Appender(const char* more, const char* log, long lines) : log_(log ? log : ""), lines_(lines) {
+    if (more == nullptr) return;
+    std::ifstream in(more, std::ios::binary);
+    text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  // Appends the next piece, as many lines as are left up to LINES.
+  void Next() {
+    if (log_.empty()) return;
+    size_t end = offset_;
+    for (long n = 0; n < lines_ && end < text_.size(); ++n) {
+      const size_t line_end = text_.find('\n', end);
+      end = line_end == std::string::npos ? text_.size() : line_end + 1;
+    }
+    std::ofstream(log_, std::ios::binary | std::ios::app) << text_.substr(offset_, end - offset_);
+    offset_ = end;
+  }
+
+ private:
+  std::string log_;
+  long lines_;
+  std::string text_;
+  size_t offset_ = 0;
+};
+
+// Waits until `path` holds at least `lines` lines, or `pid` has ended;
+// `appender` appends a piece at each new line (a query started).
+bool AwaitLines(const std::string& path, long lines, pid_t pid, Appender& appender, long& seen) {
+  for (;;) {
+    const long now = LineCount(path);
+    for (; seen < now; ++seen) appender.Next();
+    if (now >= lines) return true;
     if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return true;
 }
 
 pid_t Start(char** argv) {
@@ -76,21 +112,35 @@ void Stop(char* command, pid_t program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* more = nullptr;
+  const char* log = nullptr;
+  long lines = 0;
+  if (argc > 4 && std::string(argv[1]) == "--append") {
+    more = argv[2];
+    log = argv[3];
+    lines = std::atol(argv[4]);
+    argv += 4;
+    argc -= 4;
+  }
   if (argc < 6) {
-    std::fprintf(stderr, "usage: running_cpu CALLS WARM CYCLES OUTPUT COMMAND [ARGUMENT...]\n");
+    std::fprintf(stderr,
+                 "usage: running_cpu [--append MORE LOG LINES] CALLS WARM CYCLES OUTPUT COMMAND "
+                 "[ARGUMENT...]\n");
     return 2;
   }
+  Appender appender(more, log, lines);
+  long seen = 0;
   const std::string calls = argv[1];
   const long warm = std::atol(argv[2]), cycles = std::atol(argv[3]);
   pid_t program = Start(argv + 5);
   if (program < 0) return 2;
-  bool ok = AwaitLines(calls, 1, program);
+  bool ok = AwaitLines(calls, 1, program, appender, seen);
   const double startup = CpuMs(program);
-  ok = ok && AwaitLines(calls, 2, program);
+  ok = ok && AwaitLines(calls, 2, program, appender, seen);
   const double first = CpuMs(program) - startup;
-  ok = ok && AwaitLines(calls, 2 + warm, program);
+  ok = ok && AwaitLines(calls, 2 + warm, program, appender, seen);
   const double warm_start = CpuMs(program);
-  ok = ok && AwaitLines(calls, 2 + warm + cycles, program);
+  ok = ok && AwaitLines(calls, 2 + warm + cycles, program, appender, seen);
   const double warm_end = CpuMs(program);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   const double idle_start = CpuMs(program);
