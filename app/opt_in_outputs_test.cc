@@ -102,6 +102,29 @@ TEST_F(OptInOutputs, PageAndMetricsMatchTheGoldenFiles) {
                                      std::string(kLogMissing)});
 }
 
+// With "History:" too, the days' true denials and users turned away go into
+// the record: the HISTORY page's two columns and chart marks, the export's
+// two last columns and the month file's two fields. The 10th, before the
+// program ran, is filled from the log at the first step; fay's denial,
+// settled at the second, joins today's figures.
+TEST_F(OptInOutputs, HistoryWithDenialsMatchesTheGoldenFiles) {
+  config.History = 7;
+  platform.PutFile(kLogA, kServerA);
+  platform.PutFile(kLogB, kServerB);
+  ASSERT_TRUE(Run().ok());
+  platform.files[kLogA] += "10:31:00 (adskflex) DENIED: \"64300ACD_F\" fay@WS-6" + kFull +
+                           "10:31:30 (adskflex) IN: \"87545ACD_2024_0F\" ann@WS-1\r\n";
+  platform.now.minute = 31;
+  platform.now.second = 30;
+  ASSERT_TRUE(Run().ok());
+  Config written = config;
+  ASSERT_TRUE(WriteWaitingHistory(platform, written, state.history).ok());
+  ExpectGolden(File("C:\\Html\\Quorin-History.htm"), "denials", "Quorin-History.htm");
+  ExpectGolden(File("C:\\Html\\Quorin-History.csv"), "denials", "Quorin-History.csv");
+  ExpectGolden(File("C:\\Html\\Quorin-History-2026-05.txt"), "denials",
+               "Quorin-History-2026-05.txt");
+}
+
 TEST_F(OptInOutputs, EveryPageLinksTheDenialsPage) {
   platform.PutFile(kLogA, kServerA);
   ASSERT_TRUE(Run().ok());

@@ -1,6 +1,7 @@
 #include "app/report_step.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -382,8 +383,14 @@ Status RunReportStep(Platform& platform, Config& config, ReportState& state, boo
   if (config.History <= 0) return status;
   // A history file that cannot be read or written (a spreadsheet on the
   // export) costs that file only: the step and its metrics are the report's.
-  Status history =
-      UpdateHistory(platform, config, state.tables, context.banner, read_at, state.history);
+  // With the debug logs read, their settled denials by day join the record.
+  std::optional<DenialCounts> denials;
+  if (!config.DebugLog.empty()) {
+    state.denial_days.Count(state.denials.logs);
+    denials.emplace(DenialCounts{state.denial_days.All(), state.denial_days.Changed()});
+  }
+  Status history = UpdateHistory(platform, config, state.tables, context.banner, read_at,
+                                 state.history, denials ? &*denials : nullptr);
   if (!history.ok()) {
     platform.LogProblem("history not written, kept for the next cycle: " + history.message());
   }

@@ -7,6 +7,7 @@
 
 #include "app/support_files.h"
 #include "config/config.h"
+#include "denials/denial_days.h"
 #include "denials/denial_step.h"
 #include "history/history_step.h"
 #include "html/usage_log.h"
@@ -34,6 +35,7 @@ struct ReportState {
   // The checkout lines of the last report, kept for their room.
   std::vector<CheckoutLine> checkout_lines;
   DenialsState denials;
+  DenialDays denial_days;  // the denials by day, for the history
 };
 
 // One report step: reads the status report into the usage tables and writes

@@ -4,7 +4,11 @@
 #include "text/text.h"
 
 namespace quorin {
-std::string ExportHeader() {
+std::string ExportHeader(bool denials) {
+  if (denials) {
+    return "Date,Feature,Product,Issued,Peak In Use,Peak Time,Full Use Steps,Denials,"
+           "Users Denied\r\n";
+  }
   return "Date,Feature,Product,Issued,Peak In Use,Peak Time,Full Use Steps\r\n";
 }
 
@@ -21,7 +25,7 @@ void AppendCsvField(std::string_view field, std::string& out) {
   out += '"';
 }
 
-void AppendExportLines(int64_t day, const DayRecord& record, std::string& out) {
+void AppendExportLines(int64_t day, const DayRecord& record, std::string& out, bool denials) {
   const std::string date = FormatIsoDate(CivilFromDays(day));
   for (const auto& [code, figures] : record) {
     out += date;
@@ -37,6 +41,12 @@ void AppendExportLines(int64_t day, const DayRecord& record, std::string& out) {
     out += FormatSeconds(figures.PeakTime);
     out += ',';
     AppendCount(figures.FullUseSteps, out);
+    if (denials) {
+      out += ',';
+      AppendCount(figures.Denials, out);
+      out += ',';
+      AppendCount(figures.UsersDenied, out);
+    }
     out += kCrLf;
   }
 }

@@ -24,6 +24,20 @@ constexpr char kHeader[] =
     "    <th>Days at<br>full use</th>"
     "    <th>Unused<br>seats</th>"
     "    <th>Daily peak<br>and Issued</th>";
+// With the debug logs read, two more before the chart.
+constexpr char kDenialsHeader[] =
+    "    <th>Feature</th>"
+    "    <th>Product</th>"
+    "    <th>Issued</th>"
+    "    <th>Peak<br>today</th>"
+    "    <th>Peak<br>7 days</th>"
+    "    <th>Peak<br>30 days</th>"
+    "    <th>Peak in<br>window</th>"
+    "    <th>Days at<br>full use</th>"
+    "    <th>Unused<br>seats</th>"
+    "    <th>Denials in<br>window</th>"
+    "    <th>Most users<br>denied</th>"
+    "    <th>Daily peak<br>and Issued</th>";
 
 // The chart's size on the page, in pixels, and where its plot lies in it:
 // room on the left for the values of the y axis, below for the days.
@@ -58,6 +72,10 @@ struct ChartPaths {
   // above the scale on each day at full use.
   std::string days;
   std::string full;
+  // With the debug logs read: a mark below that of full use on each day
+  // with a true denial, and the day's denials in its title.
+  std::string denied;
+  bool denials = false;
   int64_t peak_next = -1;    // the column after the last peak drawn
   int64_t issued_next = -1;  // the column after the last Issued drawn
 
@@ -95,6 +113,18 @@ struct ChartPaths {
       AppendCommand(' ', *figures.Issued, days);
     }
     if (full_use) days += ", full use";
+    const bool denied_day = denials && figures.Denials.value_or(0) > 0;
+    if (denied_day) {
+      days += ',';
+      AppendCommand(' ', *figures.Denials, days);
+      days += " denied";
+      if (figures.UsersDenied) {
+        days += " to";
+        AppendCommand(' ', *figures.UsersDenied, days);
+        days += *figures.UsersDenied == 1 ? " user" : " users";
+      }
+      AppendDeniedMark(column, top);
+    }
     days += "</title></path>";
     if (!full_use) return;
     AppendCommand('M', column, full);
@@ -103,6 +133,19 @@ struct ChartPaths {
     AppendCommand('V', 0, full);
     AppendCommand('h', -1, full);
     full += 'Z';
+  }
+
+  // The lower half of the room above the scale, where full use marks the
+  // whole of it.
+  void AppendDeniedMark(int64_t column, int64_t top) {
+    AppendCommand('M', column, denied);
+    denied += " -";  // top is below 0: half of it, halves written out
+    denied += std::to_string(-top / 2);
+    if (top % 2 != 0) denied += ".5";
+    AppendCommand('h', 1, denied);
+    AppendCommand('V', 0, denied);
+    AppendCommand('h', -1, denied);
+    denied += 'Z';
   }
 
   void AddIssued(int64_t column, int64_t count, int64_t scale) {
@@ -132,13 +175,15 @@ int64_t Height(const DayFigures& figures) {
 // One feature's figures over the window.
 struct FeatureRow {
   std::string_view code;
-  std::string_view product;        // the newest day's
+  std::string_view product;        // the newest day's that names it
   std::optional<int64_t> issued;   // the newest known, of the day's last step
   std::optional<int64_t> today;
   std::optional<int64_t> week;
   std::optional<int64_t> month;
   int64_t window = 0;
   int64_t full_use_days = 0;
+  std::optional<int64_t> denials;       // true denials over the window
+  std::optional<int64_t> users_denied;  // the most users turned away on one day
   int64_t scale = 1;  // the chart's height: the highest figure, at least 1
   ChartPaths paths;   // drawn at `scale`, the last run of peaks open
 };
@@ -150,7 +195,8 @@ void Raise(std::optional<int64_t>& peak, int64_t value) {
 // One day's figures added to the feature's figures; days come oldest first.
 void AddFigures(int64_t day, const DayFigures& figures, HistoryWindow window, FeatureRow& row) {
   const int64_t peak = figures.PeakInUse;
-  row.product = figures.Product;
+  // A day known from the debug logs alone has no product: the last known stays.
+  if (!figures.Product.empty()) row.product = figures.Product;
   const std::optional<int64_t> issued = NewestIssued(figures);
   if (issued) row.issued = issued;
   if (day == window.last) Raise(row.today, peak);
@@ -159,10 +205,14 @@ void AddFigures(int64_t day, const DayFigures& figures, HistoryWindow window, Fe
   row.window = std::max(row.window, peak);
   row.scale = std::max(row.scale, Height(figures));
   if (figures.FullUseSteps.value_or(0) > 0) ++row.full_use_days;
+  if (figures.Denials) row.denials = row.denials.value_or(0) + *figures.Denials;
+  if (figures.UsersDenied) Raise(row.users_denied, *figures.UsersDenied);
 }
 
 void DrawSeries(const Series& series, HistoryWindow window, FeatureRow& row) {
+  const bool denials = row.paths.denials;
   row.paths = ChartPaths();
+  row.paths.denials = denials;
   for (const auto& [day, figures] : series) {
     row.paths.Add(day - window.first, day, *figures, row.scale);
   }
@@ -210,7 +260,9 @@ void AppendChart(const FeatureRow& row, HistoryWindow window, std::string& out) 
   out += std::to_string(kChartWidth) + "\" height=\"" + std::to_string(kChartHeight);
   out += "\" role=\"img\"><title>";
   AppendEscaped(out, row.code);
-  out += ": daily peak in use (filled), Issued (line), days at full use (marked)</title>";
+  out += ": daily peak in use (filled), Issued (line), days at full use (marked)";
+  if (row.paths.denials) out += ", days with denials (marked below)";
+  out += "</title>";
   AppendAxes(row, window, out);
   out += "<svg x=\"" + std::to_string(kPlotLeft) + "\" y=\"" + std::to_string(kPlotTop) +
          "\" width=\"" + std::to_string(kPlotWidth) + "\" height=\"" +
@@ -224,6 +276,11 @@ void AppendChart(const FeatureRow& row, HistoryWindow window, std::string& out) 
   out += "</g><path class=\"full\" fill=\"#c0392b\" pointer-events=\"none\" d=\"";
   out += row.paths.full;
   out += "\"/>";
+  if (row.paths.denials) {
+    out += "<path class=\"denied\" fill=\"#e67e22\" pointer-events=\"none\" d=\"";
+    out += row.paths.denied;
+    out += "\"/>";
+  }
   out += "<path class=\"peak\" fill=\"#7fa7d1\" d=\"";
   out += row.paths.peak;
   out += "\" pointer-events=\"none\"/><path class=\"issued\" fill=\"none\" stroke=\"#b03a2e\" "
@@ -253,6 +310,12 @@ void AppendFeatureRow(const FeatureRow& row, HistoryWindow window, std::string& 
   for (const std::string& cell : cells) {
     page += kBetweenCells;
     page += cell;
+  }
+  if (row.paths.denials) {
+    page += kBetweenCells;
+    page += Count(row.denials);
+    page += kBetweenCells;
+    page += Count(row.users_denied);
   }
   page += kBetweenCells;
   AppendChart(row, window, page);
@@ -284,13 +347,15 @@ bool ByFullUseThenProduct(const FeatureRow& a, const FeatureRow& b) {
 // feature's row is.
 struct HistoryPageRows::Kept {
   HistoryWindow window{-1, -1};
+  bool denials = false;
   std::vector<FeatureRow> rows;
   std::vector<Series> series;
   std::unordered_map<std::string_view, size_t> index;
 
-  void Build(const DayRecords& days, HistoryWindow for_window) {
+  void Build(const DayRecords& days, HistoryWindow for_window, bool with_denials) {
     *this = Kept();
     window = for_window;
+    denials = with_denials;
     for (auto it = days.lower_bound(window.first); it != days.end() && it->first < window.last;
          ++it) {
       for (const auto& [code, figures] : it->second) AddPast(it->first, code, figures);
@@ -303,6 +368,7 @@ struct HistoryPageRows::Kept {
     if (added) {
       rows.emplace_back();
       rows.back().code = code;
+      rows.back().paths.denials = denials;
       series.emplace_back();
     }
     AddFigures(day, figures, window, rows[found->second]);
@@ -326,6 +392,7 @@ struct HistoryPageRows::Kept {
     if (found == index.end()) {
       today_rows.emplace_back();
       today_rows.back().code = code;
+      today_rows.back().paths.denials = denials;
     }
     FeatureRow& row = found == index.end() ? today_rows.back() : today_rows[found->second];
     const int64_t scale = row.scale;
@@ -341,14 +408,15 @@ HistoryPageRows::HistoryPageRows(HistoryPageRows&&) noexcept = default;
 HistoryPageRows& HistoryPageRows::operator=(HistoryPageRows&&) noexcept = default;
 
 void HistoryPageRows::AppendBody(const DayRecords& days, HistoryWindow window,
-                                 std::string& page) {
-  if (kept_->window.first != window.first || kept_->window.last != window.last) {
-    kept_->Build(days, window);
+                                 std::string& page, bool denials) {
+  if (kept_->window.first != window.first || kept_->window.last != window.last ||
+      kept_->denials != denials) {
+    kept_->Build(days, window, denials);
   }
   std::vector<FeatureRow> rows = kept_->WithToday(days);
   std::sort(rows.begin(), rows.end(), ByFullUseThenProduct);
   page += WindowLine(days, window);
-  page += TableOpen(kHeader);
+  page += TableOpen(denials ? kDenialsHeader : kHeader);
   page += kCrLf;
   for (const FeatureRow& row : rows) AppendFeatureRow(row, window, page);
   page += TableClose();
@@ -369,8 +437,9 @@ std::string UsageChart(std::string_view feature, const Series& series, HistoryWi
   return svg;
 }
 
-void AppendHistoryBody(const DayRecords& days, HistoryWindow window, std::string& page) {
-  HistoryPageRows().AppendBody(days, window, page);
+void AppendHistoryBody(const DayRecords& days, HistoryWindow window, std::string& page,
+                       bool denials) {
+  HistoryPageRows().AppendBody(days, window, page, denials);
 }
 
 }  // namespace quorin

@@ -29,9 +29,13 @@ HistoryWindow WindowOf(int64_t today, int16_t days);
 // that knew it, else of its peak), the peak in use today,
 // over 7 days, over 30 days and over the window, the days at full use,
 // the unused seats (Issued minus the window's peak, never below 0) and a
-// chart of the daily peak against Issued. A figure that cannot be known is
-// an empty cell.
-void AppendHistoryBody(const DayRecords& days, HistoryWindow window, std::string& page);
+// chart of the daily peak against Issued. With `denials` (the debug logs
+// read) two more columns stand before the chart: the true denials over the
+// window and the most users turned away on one day; and the chart marks
+// each day with a true denial below its full use mark. A figure that cannot
+// be known is an empty cell.
+void AppendHistoryBody(const DayRecords& days, HistoryWindow window, std::string& page,
+                       bool denials = false);
 
 // The same body, step after step: the rows and charts of the days before
 // today are kept while the window stays, so that a step adds only today's
@@ -44,7 +48,8 @@ class HistoryPageRows {
   HistoryPageRows(HistoryPageRows&&) noexcept;
   HistoryPageRows& operator=(HistoryPageRows&&) noexcept;
 
-  void AppendBody(const DayRecords& days, HistoryWindow window, std::string& page);
+  void AppendBody(const DayRecords& days, HistoryWindow window, std::string& page,
+                  bool denials = false);
 
  private:
   struct Kept;

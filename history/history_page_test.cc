@@ -103,6 +103,56 @@ TEST(AppendHistoryBody, FeaturesMostOftenAtFullUseFirst) {
   EXPECT_EQ(places.back() == std::string::npos, false);
 }
 
+// With the debug logs read, two more columns before the chart: the true
+// denials over the window and the most users turned away on one day (empty
+// when no day of the window knows them); the chart marks each day with a
+// true denial below its full use mark and names its denials in its title.
+TEST(AppendHistoryBody, DenialColumnsAndMarksOnlyWithTheLogs) {
+  DayRecords days;
+  days[kToday - 2]["ACD"] = Figures(9, 12);
+  days[kToday - 2]["ACD"].Denials = 4;
+  days[kToday - 2]["ACD"].UsersDenied = 3;
+  days[kToday - 1]["ACD"] = Figures(3, 12);
+  days[kToday]["ACD"] = Figures(1, 12);
+  days[kToday]["ACD"].Denials = 1;
+  days[kToday]["ACD"].UsersDenied = 1;
+  days[kToday]["INV"] = Figures(1, 4);
+  const HistoryWindow window = WindowOf(kToday, 7);
+  std::string plain, with;
+  AppendHistoryBody(days, window, plain);
+  AppendHistoryBody(days, window, with, true);
+  EXPECT_EQ(plain.find("denied"), std::string::npos);
+  EXPECT_EQ(plain.find("Denials"), std::string::npos);
+  EXPECT_NE(with.find("<th>Unused<br>seats</th>    <th>Denials in<br>window</th>    "
+                      "<th>Most users<br>denied</th>    <th>Daily peak"),
+            std::string::npos);
+  EXPECT_NE(with.find("<td>ACD</td>    <td>AutoCAD</td>    <td>12</td>    <td>1</td>    "
+                      "<td>9</td>    <td>9</td>    <td>9</td>    <td>0</td>    <td>3</td>    "
+                      "<td>5</td>    <td>3</td>    <td><svg"),
+            std::string::npos)
+      << with;
+  EXPECT_NE(with.find("<td>INV</td>    <td>AutoCAD</td>    <td>4</td>    <td>1</td>    "
+                      "<td>1</td>    <td>1</td>    <td>1</td>    <td>0</td>    <td>3</td>    "
+                      "<td></td>    <td></td>    <td><svg"),
+            std::string::npos)
+      << with;
+  // Scale 12: the room above it is 2 units, the mark its lower half.
+  EXPECT_NE(with.find("peak 9 of 12, 4 denied to 3 users</title>"), std::string::npos);
+  EXPECT_NE(with.find("peak 1 of 12, 1 denied to 1 user</title>"), std::string::npos);
+  EXPECT_NE(with.find("<path class=\"denied\" fill=\"#e67e22\" pointer-events=\"none\" "
+                      "d=\"M4 -1h1V0h-1ZM6 -1h1V0h-1Z\"/>"),
+            std::string::npos)
+      << with;
+  // Without the key the page is the one it always was.
+  std::string kept;
+  HistoryPageRows rows;
+  rows.AppendBody(days, window, kept, true);
+  EXPECT_EQ(kept, with);
+  kept.clear();
+  rows.AppendBody(days, window, kept);
+  EXPECT_EQ(kept, plain);
+}
+
 TEST(UsageChart, NothingRecordedGivesAnEmptyChartOfScaleOne) {
   const std::string svg = UsageChart("X", {}, HistoryWindow{kToday, kToday});
   EXPECT_NE(svg.find("viewBox=\"0 -1 1 2\""), std::string::npos) << svg;

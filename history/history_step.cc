@@ -31,6 +31,7 @@ struct MonthRange {
 void ForgetKept(HistoryState& state) {
   state.export_past = {};
   state.month_past = {};
+  state.month_denials = {};
   state.page_rows = HistoryPageRows();
   state.page_past_changed = true;
 }
@@ -106,22 +107,35 @@ bool ReadMonth(Platform& platform, const std::string& path, int64_t month, Histo
 
 // Reads the months to read. The texts and rows kept from the last step are
 // made again when a file added days.
-void ReadMonths(Platform& platform, const Config& config, MonthRange range, HistoryState& state,
+bool ReadMonths(Platform& platform, const Config& config, MonthRange range, HistoryState& state,
                 std::vector<std::string>& failed) {
   bool read_any = false;
   for (int64_t month : MonthsToRead(range, state)) {
     read_any |= ReadMonth(platform, config.HtmlPath + MonthFileName(month), month, state, failed);
   }
   if (read_any) ForgetKept(state);
+  return read_any;
+}
+
+// True when the day has figures of a report step or a usage log, not only
+// denials from the debug logs.
+bool HoldsUsage(const DayRecords& days, int64_t day) {
+  auto found = days.find(day);
+  if (found == days.end()) return false;
+  for (const auto& entry : found->second) {
+    if (!OnlyDenials(entry.second)) return true;
+  }
+  return false;
 }
 
 // Derives each day of the read months up to today without a record from
-// its usage log; its month is then to be written.
+// its usage log; its month is then to be written. A day known only from
+// the debug logs keeps its denials beside the log's figures.
 void Backfill(Platform& platform, const Config& config, MonthRange range, int64_t today,
               HistoryState& state) {
   for (const std::string& name : platform.ListFiles(config.HtmlPath, "z_Log_")) {
     std::optional<int64_t> day = UsageLogDay(name);
-    if (!day || *day < range.first || *day > today || state.days.count(*day) ||
+    if (!day || *day < range.first || *day > today || HoldsUsage(state.days, *day) ||
         !state.read_months.count(FirstOfMonth(*day))) {
       continue;
     }
@@ -129,7 +143,15 @@ void Backfill(Platform& platform, const Config& config, MonthRange range, int64_
     if (!log) continue;
     DayRecord record = DayFromUsageLog(*log);
     if (record.empty()) continue;
-    state.days.emplace(*day, std::move(record));
+    DayRecord& kept = state.days[*day];
+    for (auto& [code, figures] : record) {
+      auto denied = kept.find(code);
+      if (denied != kept.end()) {
+        figures.Denials = denied->second.Denials;
+        figures.UsersDenied = denied->second.UsersDenied;
+      }
+      kept[code] = std::move(figures);
+    }
     state.unsaved_months.insert(FirstOfMonth(*day));
   }
 }
@@ -154,20 +176,21 @@ void DropMonthsLeft(MonthRange range, HistoryState& state) {
 // step's), then today's lines, which replace the last step's at the end of
 // the same text, then those of days after today (held when the clock was
 // set back), if any.
+// `denials` tells whether the lines have the denial fields.
 template <typename Append>
 const std::string& TextAroundToday(const std::string& head, const DayRecords& days, int64_t first,
-                                   int64_t today, int64_t end, HistoryState::PastLines& kept,
-                                   Append append) {
-  if (kept.first != first || kept.last != today - 1) {
-    kept = {first, today - 1, head, 0};
+                                   int64_t today, int64_t end, bool denials,
+                                   HistoryState::PastLines& kept, Append append) {
+  if (kept.first != first || kept.last != today - 1 || kept.denials != denials) {
+    kept = {first, today - 1, head, 0, denials};
     for (auto it = days.lower_bound(first); it != days.end() && it->first < today; ++it) {
-      append(it->first, it->second, kept.text);
+      append(it->first, it->second, kept.text, denials);
     }
     kept.past_size = kept.text.size();
   }
   kept.text.resize(kept.past_size);
   for (auto it = days.lower_bound(today); it != days.end() && it->first < end; ++it) {
-    append(it->first, it->second, kept.text);
+    append(it->first, it->second, kept.text, denials);
   }
   return kept.text;
 }
@@ -175,6 +198,16 @@ const std::string& TextAroundToday(const std::string& head, const DayRecords& da
 // Notes a failed write in `failed`.
 void Note(const Status& status, std::vector<std::string>& failed) {
   if (!status.ok()) failed.push_back(status.message());
+}
+
+// True when a day of today's month holds denial figures: those before
+// today looked at once, while they stay as they are.
+bool MonthHoldsDenials(int64_t month, int64_t today, HistoryState& state) {
+  HistoryState::PastDenials& past = state.month_denials;
+  if (past.first != month || past.last != today - 1) {
+    past = {month, today - 1, HoldsDenials(state.days, month, today)};
+  }
+  return past.holds || HoldsDenials(state.days, today, NextMonth(month));
 }
 
 // Writes each month file that is behind the record and was read; today's
@@ -186,14 +219,20 @@ void WriteMonthFiles(Platform& platform, const Config& config, int64_t today, Hi
   for (int64_t month : months) {
     if (!state.read_months.count(month)) continue;
     const std::string path = config.HtmlPath + MonthFileName(month);
-    Status status =
-        month == this_month
-            ? ReplaceIfChanged(platform, path, month,
-                               TextAroundToday(MonthFileHeader(), state.days, month, today,
-                                               NextMonth(month), state.month_past,
-                                               AppendMonthLines),
-                               state.month_written)
-            : platform.ReplaceFile(path, MonthFileText(state.days, month));
+    Status status = Status::Ok();
+    if (month == this_month) {
+      const bool denials = MonthHoldsDenials(month, today, state);
+      status = ReplaceIfChanged(
+          platform, path, month,
+          TextAroundToday(MonthFileHeader(denials), state.days, month, today, NextMonth(month),
+                          denials, state.month_past,
+                          [](int64_t day, const DayRecord& record, std::string& out, bool wide) {
+                            AppendMonthLines(day, record, out, wide);
+                          }),
+          state.month_written);
+    } else {
+      status = platform.ReplaceFile(path, MonthFileText(state.days, month));
+    }
     Note(status, failed);
     if (status.ok()) state.unsaved_months.erase(month);
   }
@@ -201,10 +240,15 @@ void WriteMonthFiles(Platform& platform, const Config& config, int64_t today, Hi
 
 Status WriteExport(Platform& platform, const Config& config, int64_t today, HistoryState& state) {
   const int64_t first = WindowOf(today, config.History).first;
-  return ReplaceIfChanged(platform, config.HtmlPath + kExportName, first,
-                          TextAroundToday(ExportHeader(), state.days, first, today, today + 1,
-                                          state.export_past, AppendExportLines),
-                          state.export_written);
+  const bool denials = !config.DebugLog.empty();
+  return ReplaceIfChanged(
+      platform, config.HtmlPath + kExportName, first,
+      TextAroundToday(ExportHeader(denials), state.days, first, today, today + 1, denials,
+                      state.export_past,
+                      [](int64_t day, const DayRecord& record, std::string& out, bool wide) {
+                        AppendExportLines(day, record, out, wide);
+                      }),
+      state.export_written);
 }
 
 // Writes the page when its body changed. Its head, made from the banner of
@@ -223,7 +267,8 @@ Status WritePage(Platform& platform, const Config& config, int64_t today, int64_
   }
   state.page_today = today_record;
   std::string body;
-  state.page_rows.AppendBody(state.days, WindowOf(today, config.History), body);
+  state.page_rows.AppendBody(state.days, WindowOf(today, config.History), body,
+                             !config.DebugLog.empty());
   state.page_waiting = false;
   state.page_past_changed = false;
   if (Unchanged(state.page_written, today, body)) return Status::Ok();
@@ -262,25 +307,47 @@ Status WriteOrHoldPage(Platform& platform, const Config& config, int64_t today, 
 
 // Brings the record to the window of today: reads the months it enters,
 // at the first step (or with another number of days) fills days from the
-// usage logs, and lets go of the months it left.
-void FollowWindow(Platform& platform, const Config& config, int64_t today, HistoryState& state,
+// usage logs, and lets go of the months it left. True when days came from
+// files or logs: then every denial figure the debug logs know is joined
+// with them, not only those that changed.
+bool FollowWindow(Platform& platform, const Config& config, int64_t today, HistoryState& state,
                   std::vector<std::string>& failed) {
   const MonthRange range{FirstOfMonth(WindowOf(today, config.History).first),
                          FirstOfMonth(today)};
-  ReadMonths(platform, config, range, state, failed);
+  bool loaded = ReadMonths(platform, config, range, state, failed);
   if (state.loaded_for != config.History) {
     Backfill(platform, config, range, today, state);
     ForgetKept(state);
     state.loaded_for = config.History;
+    loaded = true;
   }
   DropMonthsLeft(range, state);
   if (today != state.today) {
     // A clock set back may have changed a day the kept lines hold.
     state.export_past = {};
     state.month_past = {};
+    state.month_denials = {};
     state.page_past_changed = true;
   }
   state.today = today;
+  return loaded;
+}
+
+// Joins the debug logs' denial figures of the window's days with the
+// record, each the larger of the two. Only days whose figures changed are
+// touched: one before today makes the kept texts and rows again, and its
+// month is written.
+void JoinDenials(const DenialDayFigures& figures, HistoryWindow window, HistoryState& state) {
+  for (auto it = figures.lower_bound(window.first); it != figures.end() && it->first <= window.last;
+       ++it) {
+    bool changed = false;
+    for (const auto& [feature, counted] : it->second) {
+      changed |= RaiseDenials(it->first, feature, counted, state.days);
+    }
+    if (!changed) continue;
+    state.unsaved_months.insert(FirstOfMonth(it->first));
+    if (it->first < window.last) ForgetKept(state);
+  }
 }
 
 std::string Joined(const std::vector<std::string>& parts) {
@@ -297,10 +364,14 @@ Status UpdateHistory(Platform& platform, const Config& config, const UsageTables
 }
 
 Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
-                     std::string_view banner, const DateTime& now, HistoryState& state) {
+                     std::string_view banner, const DateTime& now, HistoryState& state,
+                     const DenialCounts* denials) {
   const int64_t today = DayOf(now);
   std::vector<std::string> failed;
-  FollowWindow(platform, config, today, state, failed);
+  const bool loaded = FollowWindow(platform, config, today, state, failed);
+  if (denials != nullptr) {
+    JoinDenials(loaded ? denials->all : denials->changed, WindowOf(today, config.History), state);
+  }
   RecordStep(SumStep(tables), now, state.days);
   state.banner = banner;
   state.unsaved_months.insert(FirstOfMonth(today));

@@ -40,9 +40,19 @@ struct HistoryState {
     int64_t last = -1;
     std::string text;
     size_t past_size = 0;
+    bool denials = false;  // the lines have the denial fields
   };
   PastLines export_past;
   PastLines month_past;
+  // Whether the days of today's month before today hold denial figures,
+  // known for the days `first` to `last`, so that a step looks only at
+  // today's for the month file's form.
+  struct PastDenials {
+    int64_t first = -1;
+    int64_t last = -1;
+    bool holds = false;
+  };
+  PastDenials month_denials;
   HistoryPageRows page_rows;  // the page's rows of the days before today
   // What the files were last written with, so that a step writes only what
   // changed: a file whose text is the one written last is left as it is.
@@ -85,9 +95,25 @@ struct HistoryState {
 // and the result names every file that failed.
 Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
                      std::string_view banner, HistoryState& state);
-// The same for a report read at `read_at`: its day is the day it counts for.
+
+// The debug logs' denial figures by day and feature: all of them, and
+// those that changed since the last step.
+struct DenialCounts {
+  const DenialDayFigures& all;
+  const DenialDayFigures& changed;
+};
+
+// The same for a report read at `read_at`: its day is the day it counts
+// for. With `denials` (the debug logs read), the denial figures of the
+// window's days are joined with the record before the step is added: at
+// the first step, or when days came from files, all of them, else those
+// that changed; of each day and feature the larger of the record's figure
+// and the logs' is kept, so that a restart reading a log again counts
+// nothing twice and a log that lost its older lines takes nothing away.
+// Only the days whose figures rose are touched.
 Status UpdateHistory(Platform& platform, const Config& config, const UsageTables& tables,
-                     std::string_view banner, const DateTime& read_at, HistoryState& state);
+                     std::string_view banner, const DateTime& read_at, HistoryState& state,
+                     const DenialCounts* denials = nullptr);
 
 // Writes what the steps left waiting (the page while only today's figures
 // moved, a file a step could not write), so that the files hold the

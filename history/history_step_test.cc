@@ -230,6 +230,100 @@ TEST_F(HistoryStepTest, FirstStepFillsTheWholeWindowFromTheLogs) {
   EXPECT_TRUE(platform_.FileExists("C:\\Html\\Quorin-History-2025-05.txt"));
 }
 
+// Denial figures as the debug logs give them: (day of May 2026, feature,
+// denials, users).
+struct Counted {
+  int day;
+  const char* feature;
+  int64_t denials, users;
+};
+
+DenialDayFigures DenialsOf(std::initializer_list<Counted> counts) {
+  DenialDayFigures figures;
+  for (const Counted& c : counts) {
+    figures[DaysFromCivil(2026, 5, c.day)][c.feature] = {c.denials, c.users};
+  }
+  return figures;
+}
+
+// The debug logs' figures join the record at the first step for every day
+// of the window (the 4th lies before it), and later only where they
+// changed; each figure keeps the larger of record and logs, so a restart
+// that reads the same log counts nothing twice and a log that lost its
+// older lines takes nothing away.
+TEST_F(HistoryStepTest, DenialsOfTheLogsJoinTheRecordKeepingTheLarger) {
+  config_.DebugLog = "C:\\Logs\\debug.log";
+  const DenialDayFigures none;
+  const DenialDayFigures whole =
+      DenialsOf({{4, "ACD", 9, 9}, {6, "ACD", 2, 1}, {8, "RVT", 1, 1}, {12, "ACD", 3, 2}});
+  auto run = [&](const Step& step, HistoryState& state, const DenialDayFigures& all,
+                 const DenialDayFigures& changed) {
+    platform_.now = DateTime{2026, 5, step.day, step.hour, step.minute, 0};
+    const DenialCounts counts{all, changed};
+    return UpdateHistory(platform_, config_, Tables(step.features), kBanner, platform_.now, state,
+                         &counts);
+  };
+  HistoryState state;
+  for (size_t i = 0; i + 1 < CraftedWeek().size(); ++i) {
+    ASSERT_TRUE(run(CraftedWeek()[i], state, none, none).ok());
+  }
+  ASSERT_TRUE(run(CraftedWeek().back(), state, whole, none).ok());  // changed: not read
+  const std::string before = File(kExport);
+  EXPECT_EQ(before.find("2026-05-08,RVT"), std::string::npos);
+  state = HistoryState();  // restarted: the first step takes every figure
+  ASSERT_TRUE(run(CraftedWeek().back(), state, whole, none).ok());
+  const std::string first = File(kExport);
+  EXPECT_EQ(SplitLines(first)[0],
+            "Date,Feature,Product,Issued,Peak In Use,Peak Time,Full Use Steps,Denials,"
+            "Users Denied");
+  EXPECT_NE(first.find("2026-05-06,ACD,AutoCAD,15,13,12:00:00,0,2,1\r\n"
+                       "2026-05-06,INV,\"Inventor, \"\"Pro\"\"\",4,4,09:00:00,1,,\r\n"),
+            std::string::npos);
+  EXPECT_NE(first.find("2026-05-08,RVT,,,0,,,1,1\r\n"), std::string::npos);
+  EXPECT_NE(first.find("2026-05-12,ACD,AutoCAD,17,3,08:30:00,0,3,2\r\n"), std::string::npos);
+  EXPECT_EQ(File(kMay).find("2026-05-04"), std::string::npos);
+  EXPECT_NE(File(kMay).find("Denials\tUsers Denied\tProduct\r\n"), std::string::npos);
+  EXPECT_NE(File(kMay).find("2026-05-06\tACD\t13\t12:00:00\t15\t0\t2\t1\tAutoCAD\r\n"),
+            std::string::npos);
+
+  // Restarted again over the same log, and then over a log rewritten with
+  // fewer lines: the month file's figures stand.
+  for (const DenialDayFigures& again : {whole, DenialsOf({{12, "ACD", 1, 1}})}) {
+    state = HistoryState();
+    ASSERT_TRUE(run(CraftedWeek().back(), state, again, none).ok());
+    EXPECT_EQ(File(kExport), first);
+  }
+  // A later step: a denial of yesterday settled after midnight, one of
+  // today; only they change.
+  const DenialDayFigures later = DenialsOf({{8, "RVT", 2, 2}, {12, "ACD", 4, 2}});
+  ASSERT_TRUE(run({12, 9, 0, CraftedWeek().back().features}, state, later, later).ok());
+  std::string expected = first;
+  expected = ReplaceAll(expected, "2026-05-08,RVT,,,0,,,1,1", "2026-05-08,RVT,,,0,,,2,2");
+  expected = ReplaceAll(expected, "08:30:00,0,3,2", "08:30:00,0,4,2");
+  EXPECT_EQ(File(kExport), expected);
+  EXPECT_NE(File(kMay).find("2026-05-08\tRVT\t0\t\t\t\t2\t2\t\r\n"), std::string::npos);
+}
+
+// A day the debug logs alone gave a record (Quorin ran with them before)
+// is still filled from its usage log at the next start, its denials kept.
+TEST_F(HistoryStepTest, UsageLogsFillADayKnownOnlyFromTheDebugLogs) {
+  config_.DebugLog = "C:\\Logs\\debug.log";
+  platform_.PutFile(kMay,
+                    "Date\tFeature\tPeak In Use\tPeak Time\tIssued\tFull Use Steps\tDenials\t"
+                    "Users Denied\tProduct\r\n"
+                    "2026-05-10\tACD\t0\t\t\t\t2\t1\t\r\n");
+  CheckoutRecord checkout;
+  checkout.UserName = "anna";
+  checkout.FeatureName = "ACD";
+  checkout.Description = "AutoCAD";
+  platform_.PutFile("C:\\Html\\z_Log_2026-05-10.log",
+                    ReplaceAll(LogLine(checkout), "***", "09:15:00\t"));
+  HistoryState state;
+  ASSERT_TRUE(RunStep(CraftedWeek().back(), state).ok());
+  EXPECT_NE(File(kExport).find("2026-05-10,ACD,AutoCAD,,1,09:15:00,,2,1\r\n"), std::string::npos)
+      << File(kExport);
+}
+
 // The month file, the export and the page are each written on their own:
 // one that cannot be written fails the step with its name, the other two
 // take the step, and the next step that can writes it.

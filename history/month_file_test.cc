@@ -57,6 +57,59 @@ TEST(MonthFile, ReadsBackWhatItWrote) {
   }
 }
 
+// A month with denial figures names two more fields before the product;
+// a day without them leaves them empty.
+DayRecords WithDenials() {
+  DayRecords days = ThreeMonths();
+  days[kMay12]["ACD"].Denials = 7;
+  days[kMay12]["ACD"].UsersDenied = 3;
+  days[kMay12]["RVT"].Denials = 1;  // turned away on a day it had no figures
+  days[kMay12]["RVT"].UsersDenied = 1;
+  return days;
+}
+
+TEST(MonthFile, AMonthWithDenialsHasTwoMoreFieldsBeforeTheProduct) {
+  EXPECT_EQ(MonthFileText(WithDenials(), kMay12 - 11),
+            "Date\tFeature\tPeak In Use\tPeak Time\tIssued\tFull Use Steps\tDenials\t"
+            "Users Denied\tProduct\r\n"
+            "2026-05-01\tACD\t3\t\t20\t0\t\t\tAutoCAD\r\n"
+            "2026-05-12\tACD\t12\t10:00:05\t\t\t7\t3\tAutoCAD\r\n"
+            "2026-05-12\tINV\t4\t09:00:00\t4\t2\t\t\tInventor\r\n"
+            "2026-05-12\tRVT\t0\t\t\t\t1\t1\t\r\n");
+  // The other months hold none: they keep the form without.
+  EXPECT_EQ(MonthFileText(WithDenials(), kMay12 + 20).substr(0, MonthFileHeader().size()),
+            MonthFileHeader());
+}
+
+// Both forms read back whole, each told by its header; a file of the form
+// without denial fields (written before they were kept) reads with them
+// unknown, its product whole.
+TEST(MonthFile, ReadsBothFormsBack) {
+  const DayRecords days = WithDenials();
+  DayRecords read;
+  for (int64_t month : {kMay12 - 41, kMay12 - 11, kMay12 + 20}) {
+    ReadMonthFile(MonthFileText(days, month), read);
+  }
+  ASSERT_EQ(read.size(), days.size());
+  for (const auto& [day, record] : days) {
+    ASSERT_EQ(read[day].size(), record.size());
+    for (const auto& [code, figures] : record) {
+      SCOPED_TRACE(code);
+      DayFigures back = read[day][code];
+      EXPECT_TRUE(SameFigures(back, figures));
+    }
+  }
+  DayRecords old;
+  ReadMonthFile(
+      "Date\tFeature\tPeak In Use\tPeak Time\tIssued\tFull Use Steps\tProduct\r\n"
+      "2026-05-12\tACD\t12\t10:00:05\t\t\t7\t3\tAutoCAD\r\n",
+      old);
+  const DayFigures& acd = old[kMay12]["ACD"];
+  EXPECT_EQ(acd.Product, "7\t3\tAutoCAD");
+  EXPECT_FALSE(acd.Denials.has_value());
+  EXPECT_FALSE(acd.UsersDenied.has_value());
+}
+
 // A file edited by hand or cut short must not stop the history: lines that
 // cannot be read are skipped, LF-only lines read as well.
 TEST(MonthFile, SkipsLinesItCannotRead) {

@@ -51,6 +51,14 @@ void AddStep(const StepFigures& step, int32_t seconds, bool fresh, DayFigures& d
   if (IsFullUse(step)) ++*day.FullUseSteps;
 }
 
+// Raises `figure` to `known` when that is larger or the figure unknown;
+// true when it changed.
+bool RaiseFigure(const std::optional<int64_t>& known, std::optional<int64_t>& figure) {
+  if (!known || (figure && *figure >= *known)) return false;
+  figure = known;
+  return true;
+}
+
 // One feature's stored figures joined with those of the steps recorded
 // while its file could not be read.
 void MergeFigures(const DayFigures& stored, DayFigures& live) {
@@ -61,7 +69,11 @@ void MergeFigures(const DayFigures& stored, DayFigures& live) {
   }
   if (stored.FullUseSteps) live.FullUseSteps = *stored.FullUseSteps + live.FullUseSteps.value_or(0);
   if (live.Product.empty()) live.Product = stored.Product;
+  RaiseFigure(stored.Denials, live.Denials);
+  RaiseFigure(stored.UsersDenied, live.UsersDenied);
 }
+
+
 
 }  // namespace
 
@@ -87,7 +99,9 @@ StepRecord SumStep(const UsageTables& tables) {
 
 bool SameFigures(const DayFigures& a, const DayFigures& b) {
   return a.Product == b.Product && a.PeakInUse == b.PeakInUse && a.PeakTime == b.PeakTime &&
-         a.Issued == b.Issued && a.FullUseSteps == b.FullUseSteps && a.LastIssued == b.LastIssued;
+         a.Issued == b.Issued && a.FullUseSteps == b.FullUseSteps &&
+         a.LastIssued == b.LastIssued && a.Denials == b.Denials &&
+         a.UsersDenied == b.UsersDenied;
 }
 
 bool SameDay(const DayRecord& a, const DayRecord& b) {
@@ -104,7 +118,7 @@ void RecordStep(const StepRecord& step, const DateTime& now, DayRecords& days) {
   const int32_t seconds = SecondsOfDay(now);
   for (const auto& [code, figures] : step) {
     auto [found, added] = day.try_emplace(code);
-    AddStep(figures, seconds, added, found->second);
+    AddStep(figures, seconds, added || OnlyDenials(found->second), found->second);
   }
 }
 
@@ -116,6 +130,23 @@ void MergeStored(const DayRecords& stored, DayRecords& days) {
       if (!added) MergeFigures(figures, found->second);
     }
   }
+}
+
+bool OnlyDenials(const DayFigures& figures) {
+  return figures.PeakInUse == 0 && figures.PeakTime < 0 && !figures.Issued &&
+         !figures.FullUseSteps;
+}
+
+bool RaiseDenials(int64_t day, std::string_view feature, const DenialFigures& counted,
+                  DayRecords& days) {
+  if (counted.Denials <= 0 && counted.Users <= 0) return false;  // nothing to raise
+  DayRecord& record = days[day];
+  auto found = record.find(feature);
+  if (found == record.end()) found = record.emplace(std::string(feature), DayFigures()).first;
+  DayFigures& figures = found->second;
+  const bool denials = RaiseFigure(counted.Denials, figures.Denials);
+  const bool users = RaiseFigure(counted.Users, figures.UsersDenied);
+  return denials || users;
 }
 
 std::optional<int64_t> NewestIssued(const DayFigures& figures) {

@@ -23,6 +23,10 @@ struct DayFigures {
   // removed after the peak show here. Kept in memory only; empty for a day
   // read from a file, whose newest known Issued is the one of its peak.
   std::optional<int64_t> LastIssued;
+  // With the debug logs read: the day's true denials and the distinct users
+  // turned away. Unknown without them.
+  std::optional<int64_t> Denials{};
+  std::optional<int64_t> UsersDenied{};
 };
 
 // True when every figure of `a` is that of `b`; a figure added to
@@ -60,16 +64,40 @@ StepRecord SumStep(const UsageTables& tables);
 // use step. A day that had no live step yet (a day read from the usage log)
 // starts its full use count with this step, and takes its Issued from the
 // first step that holds its peak. A known Issued becomes the day's
-// LastIssued.
+// LastIssued. A feature whose day holds only denial figures takes its
+// first step as a fresh one.
 void RecordStep(const StepRecord& step, const DateTime& now, DayRecords& days);
 
 // Joins the figures a month file holds (`stored`) with those recorded in
 // `days` while the file could not be read. A day and feature known to one
 // side only is taken as it is; known to both, the higher peak wins, the
 // stored one when they are equal (it was reached first), with its time and
-// Issued; the full use steps of both are added, and the product and
-// LastIssued of the steps recorded in memory are kept.
+// Issued; the full use steps of both are added, the larger denial figures
+// are taken, and the product and LastIssued of the steps recorded in memory
+// are kept.
 void MergeStored(const DayRecords& stored, DayRecords& days);
+
+// One feature's true denials on one day and the distinct users turned away.
+struct DenialFigures {
+  int64_t Denials = 0;
+  int64_t Users = 0;
+};
+
+// Denial figures by day number, then by feature code.
+using DenialDayFigures = std::map<int64_t, std::map<std::string, DenialFigures, std::less<>>>;
+
+// True for the figures of a day and feature known only from the debug
+// logs: no report step and no usage log gave it a peak.
+bool OnlyDenials(const DayFigures& figures);
+
+// Raises the denial figures of one day and feature of `days` to `counted`,
+// each figure to the larger of the two, so that a log read again gives no
+// second count and a log that lost lines takes nothing from the record. A
+// feature without figures that day gets a record of what is known: peak 0,
+// the rest unknown. Figures of 0 (a log read again without the day) change
+// nothing. True when a figure changed.
+bool RaiseDenials(int64_t day, std::string_view feature, const DenialFigures& counted,
+                  DayRecords& days);
 
 // The newest Issued a day knows: that of its last step, else that of its peak.
 std::optional<int64_t> NewestIssued(const DayFigures& figures);

@@ -163,6 +163,57 @@ TEST(MergeStored, HigherPeakWinsAndFullUseStepsAddUp) {
   }
 }
 
+// Each denial figure becomes the larger of the record's and the one
+// counted, an unknown one the counted: a log read again counts nothing
+// twice, a log that lost lines takes nothing away. A feature turned away
+// on a day without its figures gets a record of what is known, and its
+// first report step then counts as fresh.
+TEST(RaiseDenials, TakesTheLargerFigureAndKeepsWhatIsKnown) {
+  struct Case {
+    const char* name;
+    std::optional<int64_t> denials, users;  // in the record
+    DenialFigures counted;
+    int64_t want_denials, want_users;
+    bool changed;
+  };
+  const Case kCases[] = {{"unknown", {}, {}, {3, 2}, 3, 2, true},
+                         {"same again", 3, 2, {3, 2}, 3, 2, false},
+                         {"fewer counted", 5, 4, {3, 2}, 5, 4, false},
+                         {"more denials, fewer users", 3, 2, {6, 1}, 6, 2, true}};
+  const int64_t day = DaysFromCivil(2026, 5, 12);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    DayRecords days;
+    days[day]["ACD"].PeakInUse = 4;
+    days[day]["ACD"].Denials = c.denials;
+    days[day]["ACD"].UsersDenied = c.users;
+    EXPECT_EQ(RaiseDenials(day, "ACD", c.counted, days), c.changed);
+    EXPECT_EQ(days[day]["ACD"].Denials, c.want_denials);
+    EXPECT_EQ(days[day]["ACD"].UsersDenied, c.want_users);
+    EXPECT_EQ(days[day]["ACD"].PeakInUse, 4);
+  }
+  DayRecords days;
+  EXPECT_FALSE(RaiseDenials(day, "RVT", {0, 0}, days));
+  EXPECT_TRUE(days.empty());
+  EXPECT_TRUE(RaiseDenials(day, "RVT", {2, 1}, days));
+  const DayFigures& rvt = days[day]["RVT"];
+  EXPECT_EQ(rvt.PeakInUse, 0);
+  EXPECT_EQ(rvt.PeakTime, -1);
+  EXPECT_FALSE(rvt.Issued || rvt.FullUseSteps);
+  RecordStep(SumStep(Tables({Feature("RVT", "Revit", "5", "0")})), {2026, 5, 12, 9, 0, 0}, days);
+  EXPECT_EQ(FormatSeconds(rvt.PeakTime), "09:00:00");
+  EXPECT_EQ(rvt.Issued, 5);
+  EXPECT_EQ(rvt.Product, "Revit");
+  EXPECT_EQ(rvt.Denials, 2);
+  // A file read late keeps the larger denial figures of both sides.
+  DayRecords stored;
+  stored[day]["RVT"].Denials = 1;
+  stored[day]["RVT"].UsersDenied = 3;
+  MergeStored(stored, days);
+  EXPECT_EQ(rvt.Denials, 2);
+  EXPECT_EQ(rvt.UsersDenied, 3);
+}
+
 // The newest Issued a day knows is its last step's, else its peak's.
 TEST(RecordStep, LastIssuedFollowsEveryStepThatCountsIt) {
   DayRecords days;

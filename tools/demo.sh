@@ -19,7 +19,8 @@ done
 cp "$root/tools/demo/lmstat-report.txt" "$demo/lmutil-report.txt"
 
 # A licence server's debug log of the last three days, made up here, so
-# that the DENIALS page has something to show: each day a few requests
+# that the DENIALS page, and HISTORY beside the usage (its 30 days cover
+# the log's three), have something to show: each day a few requests
 # turned away, one of them a collection asked for just before its product
 # got a seat (a raw denial only), and an UNSUPPORTED probe.
 debug_log() {

@@ -68,6 +68,8 @@ cat > "$WORK/check.js" <<'JS'
     'Quorin-History.htm': [10], 'Quorin-Denials.htm': [6, 11]
   };
   if (quorinExpires) headers['Quorin-Products.htm'] = [8];
+  // With DebugLog on, HISTORY has its two denial columns.
+  if (quorinDenials) headers['Quorin-History.htm'] = [12];
   // With "Glance: 1" PRODUCTS has Free, Used % and Queued (before Expires),
   // USERS Licences.
   if (document.getElementById('written')) {
@@ -146,11 +148,11 @@ cat > "$WORK/check.js" <<'JS'
   // of at least 480 x 120 px with the filled peaks and the Issued line, its
   // axis labels (the scale's top value, 0, the window's first and last
   // day) and a titled column per recorded day, and at least one chart
-  // shows a peak.
+  // shows a peak; with DebugLog on, at least one marks a day with denials.
   function checkCharts() {
     if (page !== 'Quorin-History.htm') return;
     var rows = document.querySelectorAll('table[border="1"] tr');
-    var drawn = 0;
+    var drawn = 0, denied = 0;
     for (var r = 1; r < rows.length; r++) {
       var svg = rows[r].querySelector('td > svg');
       if (!svg) { problems.push('row ' + r + ' has no chart'); continue; }
@@ -173,13 +175,16 @@ cat > "$WORK/check.js" <<'JS'
         continue;
       }
       if (peak.getAttribute('d') && peak.getBBox().width > 0) drawn++;
+      var mark = svg.querySelector('path.denied');
+      if (mark && mark.getAttribute('d') && mark.getBBox().width > 0) denied++;
     }
     if (rows.length < 2) problems.push('no feature rows');
     if (drawn === 0) problems.push('no chart draws a peak');
+    if (quorinDenials && denied === 0) problems.push('no chart marks a day with denials');
     if (document.querySelector('script:not(#quorin-check-script)')) {
       problems.push('the page holds a script');
     }
-    links.push('CHARTS=' + drawn);
+    links.push('CHARTS=' + drawn + (quorinDenials ? '/' + denied + 'denied' : ''));
   }
 
   function loadImage(src) {

@@ -145,7 +145,9 @@ case_glance_pages_and_queued_requests() {
 
 # DebugLog and Expiry: the DENIALS page from a debug log on a mounted share
 # (Linux, the share's folder in another letter case) or a local path
-# (Wine), the DENIALS button, and the Expires column of PRODUCTS.
+# (Wine), the DENIALS button, and the Expires column of PRODUCTS. With
+# History too, the export ends with the days' denials and users turned
+# away, yesterday's filled from the log.
 case_denials_and_expiry() {
   setup denials
   local dir log_path
@@ -157,13 +159,18 @@ case_denials_and_expiry() {
   mkdir -p "$dir"
   local full='(Licensed number of users already reached. (-4,342:10054 ""))'
   {
+    printf '00:00:01 (lmgrd) TIMESTAMP %s\r\n' "$(date -d yesterday +%-m/%-d/%Y)"
+    printf '12:00:00 (adskflex) DENIED: "87224ACD_2020_0F" xena@WS-6  %s\r\n' "$full"
+    printf '12:00:30 (adskflex) DENIED: "87224ACD_2020_0F" xena@WS-6  %s\r\n' "$full"
     printf '00:00:01 (lmgrd) TIMESTAMP %s\r\n' "$(date +%-m/%-d/%Y)"
     printf '00:00:02 (adskflex) DENIED: "87224ACD_2020_0F" ursula@WS-9  %s\r\n' "$full"
     printf '00:00:03 (adskflex) DENIED: "86815AECCOL_T_F" victor@WS-8  %s\r\n' "$full"
     printf '00:00:04 (adskflex) OUT: "87545ACD_2024_0F" victor@WS-8\r\n'
-    printf '00:00:05 (adskflex) DENIED: "87224ACD_2020_0F" walt@WS-7'
+    printf '00:00:05 (adskflex) IN: "87545ACD_2024_0F" victor@WS-8\r\n'  # settles ursula's
+    printf '00:00:06 (adskflex) DENIED: "87224ACD_2020_0F" walt@WS-7'
   } > "$dir/debug.log"
-  write_ini 0 "DebugLog: $log_path" "Expiry: 3650" "UncRoot: $sandbox/denials/unc" "Metrics: quorin.prom"
+  write_ini 0 "DebugLog: $log_path" "Expiry: 3650" "UncRoot: $sandbox/denials/unc" "Metrics: quorin.prom" \
+    "History: 30"
   run_quorin
   local page="$html/Quorin-Denials.htm"
   check "exit code 0 (was $rc)" test "$rc" = 0
@@ -175,6 +182,13 @@ case_denials_and_expiry() {
   check "PRODUCTS has the Expires column" grep -q '<th>Expires</td>' "$html/Quorin-Products.htm"
   check "the debug log was read" grep -q '^quorin_debug_log_read_success{file=.*} 1$' "$prog/quorin.prom"
   check "Prometheus's checker accepts the metrics" bash -c "promtool check metrics < '$prog/quorin.prom'"
+  local csv="$html/Quorin-History.csv"
+  check "the export ends with the two denial columns" \
+    bash -c "head -n 1 '$csv' | grep -q \$'^Date,Feature,Product,Issued,Peak In Use,Peak Time,Full Use Steps,Denials,Users Denied\r\$'"
+  check "yesterday's 2 denials of xena came from the log" \
+    grep -q "^$(date -d yesterday +%Y-%m-%d),87224ACD_2020_0F,,,0,,,2,1"$'\r$' "$csv"
+  check "today's denial of ursula beside the day's figures" \
+    grep -q "^$(date +%Y-%m-%d),87224ACD_2020_0F,AutoCAD 2020,25,3,[0-9:]*,0,1,1"$'\r$' "$csv"
 }
 
 case_second_start_is_refused() {
