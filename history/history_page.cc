@@ -13,7 +13,7 @@ namespace {
 
 // The header cells break their two-word names, so that the chart still
 // fits beside the figures on a common screen.
-constexpr char kHeader[] =
+constexpr char kFiguresHeader[] =
     "    <th>Feature</th>"
     "    <th>Product</th>"
     "    <th>Issued</th>"
@@ -22,22 +22,12 @@ constexpr char kHeader[] =
     "    <th>Peak<br>30 days</th>"
     "    <th>Peak in<br>window</th>"
     "    <th>Days at<br>full use</th>"
-    "    <th>Unused<br>seats</th>"
-    "    <th>Daily peak<br>and Issued</th>";
+    "    <th>Unused<br>seats</th>";
 // With the debug logs read, two more before the chart.
 constexpr char kDenialsHeader[] =
-    "    <th>Feature</th>"
-    "    <th>Product</th>"
-    "    <th>Issued</th>"
-    "    <th>Peak<br>today</th>"
-    "    <th>Peak<br>7 days</th>"
-    "    <th>Peak<br>30 days</th>"
-    "    <th>Peak in<br>window</th>"
-    "    <th>Days at<br>full use</th>"
-    "    <th>Unused<br>seats</th>"
     "    <th>Denials in<br>window</th>"
-    "    <th>Most users<br>denied</th>"
-    "    <th>Daily peak<br>and Issued</th>";
+    "    <th>Most users<br>denied</th>";
+constexpr char kChartHeader[] = "    <th>Daily peak<br>and Issued</th>";
 
 // The chart's size on the page, in pixels, and where its plot lies in it:
 // room on the left for the values of the y axis, below for the days.
@@ -416,7 +406,7 @@ void HistoryPageRows::AppendBody(const DayRecords& days, HistoryWindow window,
   std::vector<FeatureRow> rows = kept_->WithToday(days);
   std::sort(rows.begin(), rows.end(), ByFullUseThenProduct);
   page += WindowLine(days, window);
-  page += TableOpen(denials ? kDenialsHeader : kHeader);
+  page += TableOpen(std::string(kFiguresHeader) + (denials ? kDenialsHeader : "") + kChartHeader);
   page += kCrLf;
   for (const FeatureRow& row : rows) AppendFeatureRow(row, window, page);
   page += TableClose();
