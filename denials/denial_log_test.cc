@@ -256,7 +256,7 @@ TEST_F(DebugLogReaderTest, AnyGrowthAndRewriteEqualsAWholeReplay) {
       platform.PutFile(kLog, whole.substr(0, shown));
       ASSERT_TRUE(Step());
       ASSERT_EQ(Shown(log), Replayed()) << "round " << round << " at " << shown;
-      // The summary keeps the past days' counts from step to step.
+      // Summed up, the log read piece by piece tells what the whole log tells.
       const std::string& now = platform.files[kLog];
       DenialLog whole_log = Read(now.substr(0, CompleteLength(now)));
       ASSERT_EQ(Summary(log), Summary(whole_log)) << "round " << round << " at " << shown;
