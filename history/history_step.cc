@@ -7,6 +7,7 @@
 #include "history/log_backfill.h"
 #include "history/month_file.h"
 #include "html/page_frame.h"
+#include "report/feature_table.h"
 #include "text/text.h"
 
 namespace quorin {
@@ -342,7 +343,11 @@ void JoinDenials(const DenialDayFigures& figures, HistoryWindow window, HistoryS
        ++it) {
     bool changed = false;
     for (const auto& [feature, counted] : it->second) {
-      changed |= RaiseDenials(it->first, feature, counted, state.days);
+      // A feature new to the day is named as the report names it.
+      const auto day = state.days.find(it->first);
+      const bool known = day != state.days.end() && day->second.count(feature) > 0;
+      const std::string product = known ? std::string() : BuiltInFeatureTable().Describe(feature);
+      changed |= RaiseDenials(it->first, feature, product, counted, state.days);
     }
     if (!changed) continue;
     state.unsaved_months.insert(FirstOfMonth(it->first));

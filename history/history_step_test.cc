@@ -279,7 +279,7 @@ TEST_F(HistoryStepTest, DenialsOfTheLogsJoinTheRecordKeepingTheLarger) {
   EXPECT_NE(first.find("2026-05-06,ACD,AutoCAD,15,13,12:00:00,0,2,1\r\n"
                        "2026-05-06,INV,\"Inventor, \"\"Pro\"\"\",4,4,09:00:00,1,,\r\n"),
             std::string::npos);
-  EXPECT_NE(first.find("2026-05-08,RVT,,,0,,,1,1\r\n"), std::string::npos);
+  EXPECT_NE(first.find("2026-05-08,RVT,Feature: RVT,,0,,,1,1\r\n"), std::string::npos);
   EXPECT_NE(first.find("2026-05-12,ACD,AutoCAD,17,3,08:30:00,0,3,2\r\n"), std::string::npos);
   EXPECT_EQ(File(kMay).find("2026-05-04"), std::string::npos);
   EXPECT_NE(File(kMay).find("Denials\tUsers Denied\tProduct\r\n"), std::string::npos);
@@ -298,10 +298,10 @@ TEST_F(HistoryStepTest, DenialsOfTheLogsJoinTheRecordKeepingTheLarger) {
   const DenialDayFigures later = DenialsOf({{8, "RVT", 2, 2}, {12, "ACD", 4, 2}});
   ASSERT_TRUE(run({12, 9, 0, CraftedWeek().back().features}, state, later, later).ok());
   std::string expected = first;
-  expected = ReplaceAll(expected, "2026-05-08,RVT,,,0,,,1,1", "2026-05-08,RVT,,,0,,,2,2");
+  expected = ReplaceAll(expected, "2026-05-08,RVT,Feature: RVT,,0,,,1,1", "2026-05-08,RVT,Feature: RVT,,0,,,2,2");
   expected = ReplaceAll(expected, "08:30:00,0,3,2", "08:30:00,0,4,2");
   EXPECT_EQ(File(kExport), expected);
-  EXPECT_NE(File(kMay).find("2026-05-08\tRVT\t0\t\t\t\t2\t2\t\r\n"), std::string::npos);
+  EXPECT_NE(File(kMay).find("2026-05-08\tRVT\t0\t\t\t\t2\t2\tFeature: RVT\r\n"), std::string::npos);
 }
 
 // A day the debug logs alone gave a record (Quorin ran with them before)

@@ -137,12 +137,15 @@ bool OnlyDenials(const DayFigures& figures) {
          !figures.FullUseSteps;
 }
 
-bool RaiseDenials(int64_t day, std::string_view feature, const DenialFigures& counted,
-                  DayRecords& days) {
+bool RaiseDenials(int64_t day, std::string_view feature, std::string_view product,
+                  const DenialFigures& counted, DayRecords& days) {
   if (counted.Denials <= 0 && counted.Users <= 0) return false;  // nothing to raise
   DayRecord& record = days[day];
   auto found = record.find(feature);
-  if (found == record.end()) found = record.emplace(std::string(feature), DayFigures()).first;
+  if (found == record.end()) {
+    found = record.emplace(std::string(feature), DayFigures()).first;
+    found->second.Product = std::string(product);
+  }
   DayFigures& figures = found->second;
   const bool denials = RaiseFigure(counted.Denials, figures.Denials);
   const bool users = RaiseFigure(counted.Users, figures.UsersDenied);

@@ -94,10 +94,10 @@ bool OnlyDenials(const DayFigures& figures);
 // each figure to the larger of the two, so that a log read again gives no
 // second count and a log that lost lines takes nothing from the record. A
 // feature without figures that day gets a record of what is known: peak 0,
-// the rest unknown. Figures of 0 (a log read again without the day) change
+// `product` (as the report would name it), the rest unknown. Figures of 0 (a log read again without the day) change
 // nothing. True when a figure changed.
-bool RaiseDenials(int64_t day, std::string_view feature, const DenialFigures& counted,
-                  DayRecords& days);
+bool RaiseDenials(int64_t day, std::string_view feature, std::string_view product,
+                  const DenialFigures& counted, DayRecords& days);
 
 // The newest Issued a day knows: that of its last step, else that of its peak.
 std::optional<int64_t> NewestIssued(const DayFigures& figures);

@@ -187,17 +187,18 @@ TEST(RaiseDenials, TakesTheLargerFigureAndKeepsWhatIsKnown) {
     days[day]["ACD"].PeakInUse = 4;
     days[day]["ACD"].Denials = c.denials;
     days[day]["ACD"].UsersDenied = c.users;
-    EXPECT_EQ(RaiseDenials(day, "ACD", c.counted, days), c.changed);
+    EXPECT_EQ(RaiseDenials(day, "ACD", "AutoCAD", c.counted, days), c.changed);
     EXPECT_EQ(days[day]["ACD"].Denials, c.want_denials);
     EXPECT_EQ(days[day]["ACD"].UsersDenied, c.want_users);
     EXPECT_EQ(days[day]["ACD"].PeakInUse, 4);
   }
   DayRecords days;
-  EXPECT_FALSE(RaiseDenials(day, "RVT", {0, 0}, days));
+  EXPECT_FALSE(RaiseDenials(day, "RVT", "Revit", {0, 0}, days));
   EXPECT_TRUE(days.empty());
-  EXPECT_TRUE(RaiseDenials(day, "RVT", {2, 1}, days));
+  EXPECT_TRUE(RaiseDenials(day, "RVT", "Revit", {2, 1}, days));
   const DayFigures& rvt = days[day]["RVT"];
   EXPECT_EQ(rvt.PeakInUse, 0);
+  EXPECT_EQ(rvt.Product, "Revit");
   EXPECT_EQ(rvt.PeakTime, -1);
   EXPECT_FALSE(rvt.Issued || rvt.FullUseSteps);
   RecordStep(SumStep(Tables({Feature("RVT", "Revit", "5", "0")})), {2026, 5, 12, 9, 0, 0}, days);

@@ -186,7 +186,7 @@ case_denials_and_expiry() {
   check "the export ends with the two denial columns" \
     bash -c "head -n 1 '$csv' | grep -q \$'^Date,Feature,Product,Issued,Peak In Use,Peak Time,Full Use Steps,Denials,Users Denied\r\$'"
   check "yesterday's 2 denials of xena came from the log" \
-    grep -q "^$(date -d yesterday +%Y-%m-%d),87224ACD_2020_0F,,,0,,,2,1"$'\r$' "$csv"
+    grep -q "^$(date -d yesterday +%Y-%m-%d),87224ACD_2020_0F,AutoCAD 2020,,0,,,2,1"$'\r$' "$csv"
   check "today's denial of ursula beside the day's figures" \
     grep -q "^$(date +%Y-%m-%d),87224ACD_2020_0F,AutoCAD 2020,25,3,[0-9:]*,0,1,1"$'\r$' "$csv"
 }
