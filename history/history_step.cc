@@ -55,13 +55,23 @@ void NoteWritten(const Status& status, int64_t key, std::string_view text,
   written = {key, TextHash()(text), text.size(), true};
 }
 
-// Replaces the file `path` with `text` unless the text is the one written
-// there last.
+// Replaces the file `path` with the kept lines and today's unless they are
+// what was written there last. While the past lines stay as they were
+// written, only today's are compared: the past ones of a year's window are
+// megabytes.
 Status ReplaceIfChanged(Platform& platform, const std::string& path, int64_t key,
-                        const std::string& text, HistoryState::Written& written) {
-  if (Unchanged(written, key, text)) return Status::Ok();
-  Status status = platform.ReplaceFile(path, text);
-  NoteWritten(status, key, text, written);
+                        HistoryState::PastLines& kept, HistoryState::Written& written) {
+  const std::string_view text = kept.text;
+  const size_t from = kept.written ? kept.past_size : 0;
+  if (written.known && written.key == key && written.from == from &&
+      written.size == text.size() && written.hash == TextHash()(text.substr(from))) {
+    return Status::Ok();
+  }
+  Status status = platform.ReplaceFile(path, kept.text);
+  written = HistoryState::Written();
+  if (!status.ok()) return status;
+  written = {key, TextHash()(text.substr(kept.past_size)), text.size(), true, kept.past_size};
+  kept.written = true;
   return status;
 }
 
@@ -171,17 +181,17 @@ void DropMonthsLeft(MonthRange range, HistoryState& state) {
   }
 }
 
-// The file's text for the days `first` to `end` (not included): `head`,
-// the lines of the days before today as `append` writes them, kept from
-// step to step (made again only when the days differ from the last
-// step's), then today's lines, which replace the last step's at the end of
-// the same text, then those of days after today (held when the clock was
-// set back), if any.
-// `denials` tells whether the lines have the denial fields.
+// Makes in `kept.text` the file's text for the days `first` to `end` (not
+// included): `head`, the lines of the days before today as `append` writes
+// them, kept from step to step (made again only when the days differ from
+// the last step's), then today's lines, which replace the last step's at
+// the end of the same text, then those of days after today (held when the
+// clock was set back), if any. `denials` tells whether the lines have the
+// denial fields.
 template <typename Append>
-const std::string& TextAroundToday(const std::string& head, const DayRecords& days, int64_t first,
-                                   int64_t today, int64_t end, bool denials,
-                                   HistoryState::PastLines& kept, Append append) {
+void TextAroundToday(const std::string& head, const DayRecords& days, int64_t first,
+                     int64_t today, int64_t end, bool denials, HistoryState::PastLines& kept,
+                     Append append) {
   if (kept.first != first || kept.last != today - 1 || kept.denials != denials) {
     kept = {first, today - 1, head, 0, denials};
     for (auto it = days.lower_bound(first); it != days.end() && it->first < today; ++it) {
@@ -193,7 +203,6 @@ const std::string& TextAroundToday(const std::string& head, const DayRecords& da
   for (auto it = days.lower_bound(today); it != days.end() && it->first < end; ++it) {
     append(it->first, it->second, kept.text, denials);
   }
-  return kept.text;
 }
 
 // Notes a failed write in `failed`.
@@ -223,14 +232,12 @@ void WriteMonthFiles(Platform& platform, const Config& config, int64_t today, Hi
     Status status = Status::Ok();
     if (month == this_month) {
       const bool denials = MonthHoldsDenials(month, today, state);
-      status = ReplaceIfChanged(
-          platform, path, month,
-          TextAroundToday(MonthFileHeader(denials), state.days, month, today, NextMonth(month),
-                          denials, state.month_past,
-                          [](int64_t day, const DayRecord& record, std::string& out, bool wide) {
-                            AppendMonthLines(day, record, out, wide);
-                          }),
-          state.month_written);
+      TextAroundToday(MonthFileHeader(denials), state.days, month, today, NextMonth(month),
+                      denials, state.month_past,
+                      [](int64_t day, const DayRecord& record, std::string& out, bool wide) {
+                        AppendMonthLines(day, record, out, wide);
+                      });
+      status = ReplaceIfChanged(platform, path, month, state.month_past, state.month_written);
     } else {
       status = platform.ReplaceFile(path, MonthFileText(state.days, month));
     }
@@ -242,14 +249,13 @@ void WriteMonthFiles(Platform& platform, const Config& config, int64_t today, Hi
 Status WriteExport(Platform& platform, const Config& config, int64_t today, HistoryState& state) {
   const int64_t first = WindowOf(today, config.History).first;
   const bool denials = !config.DebugLog.empty();
-  return ReplaceIfChanged(
-      platform, config.HtmlPath + kExportName, first,
-      TextAroundToday(ExportHeader(denials), state.days, first, today, today + 1, denials,
-                      state.export_past,
-                      [](int64_t day, const DayRecord& record, std::string& out, bool wide) {
-                        AppendExportLines(day, record, out, wide);
-                      }),
-      state.export_written);
+  TextAroundToday(ExportHeader(denials), state.days, first, today, today + 1, denials,
+                  state.export_past,
+                  [](int64_t day, const DayRecord& record, std::string& out, bool wide) {
+                    AppendExportLines(day, record, out, wide);
+                  });
+  return ReplaceIfChanged(platform, config.HtmlPath + kExportName, first, state.export_past,
+                          state.export_written);
 }
 
 // Writes the page when its body changed. Its head, made from the banner of

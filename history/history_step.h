@@ -41,6 +41,9 @@ struct HistoryState {
     std::string text;
     size_t past_size = 0;
     bool denials = false;  // the lines have the denial fields
+    // The past lines are in the file as it was last written: a step that
+    // leaves them compares only today's lines with what it wrote.
+    bool written = false;
   };
   PastLines export_past;
   PastLines month_past;
@@ -58,9 +61,10 @@ struct HistoryState {
   // changed: a file whose text is the one written last is left as it is.
   struct Written {
     int64_t key = -1;  // today's month file: the month it is of
-    size_t hash = 0;
+    size_t hash = 0;   // of the text from `from` on
     size_t size = 0;
     bool known = false;
+    size_t from = 0;  // the export and month file: where today's lines began
   };
   Written month_written;
   Written export_written;
