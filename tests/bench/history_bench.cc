@@ -70,20 +70,26 @@ void PutYear(Platform& platform, const Config& config) {
   }
 }
 
-// A step of the site: today's figures lie within the year's, as they do on
-// a site whose licences are used as through the year.
-UsageTables StepTables(int step) {
+// The site's features with the licences `in_use(feature)` in use.
+template <typename InUse>
+UsageTables SiteTables(InUse in_use) {
   UsageTables tables;
   for (int f = 0; f < kFeatures; ++f) {
     FeatureRecord feature;
     feature.FeatureName = tables.Texts.Keep(Code(f));
     feature.Description = tables.Texts.Keep(Product(f));
     feature.Issued = tables.Texts.Keep(std::to_string(30 + f % 10));
-    feature.InUse = tables.Texts.Keep(std::to_string((step * 3 + f) % 40));
+    feature.InUse = tables.Texts.Keep(std::to_string(in_use(f)));
     tables.Features.push_back(feature);
     ++tables.FeatureCount;
   }
   return tables;
+}
+
+// A step of the site: today's figures lie within the year's, as they do on
+// a site whose licences are used as through the year.
+UsageTables StepTables(int step) {
+  return SiteTables([step](int f) { return (step * 3 + f) % 40; });
 }
 
 bool StepBench(int repetitions) {
@@ -116,17 +122,7 @@ bool StepBench(int repetitions) {
 // below the level of the first step, never above it, and none is at its
 // limit.
 UsageTables SteadyTables(int step) {
-  UsageTables tables;
-  for (int f = 0; f < kFeatures; ++f) {
-    FeatureRecord feature;
-    feature.FeatureName = tables.Texts.Keep(Code(f));
-    feature.Description = tables.Texts.Keep(Product(f));
-    feature.Issued = tables.Texts.Keep(std::to_string(30 + f % 10));
-    feature.InUse = tables.Texts.Keep(std::to_string(std::max(0, f % 25 - step % 3)));
-    tables.Features.push_back(feature);
-    ++tables.FeatureCount;
-  }
-  return tables;
+  return SiteTables([step](int f) { return std::max(0, f % 25 - step % 3); });
 }
 
 // The bytes of the files of `paths` that a step wrote: a file replaced gets
