@@ -1,6 +1,5 @@
 #include "denials/denial_days.h"
 
-#include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -11,18 +10,16 @@ void DenialDays::Touch(int64_t day, const std::string& feature) {
   changed_[day].try_emplace(feature);
 }
 
-// Drops the counts of the log at `path`, marking every feature of each day
-// it counted as changed: the log's names may be gone with it (a log read
-// again starts a new name table), so its days are made again whole.
-void DenialDays::Forget(const std::string& path) {
-  auto found = counted_.find(path);
-  if (found == counted_.end()) return;
-  for (const auto& entry : found->second.days) {
+// Drops the counts of one log, marking every feature of each day it
+// counted as changed: the log's names may be gone with it (a log read again
+// starts a new name table), so its days are made again whole.
+void DenialDays::Forget(LogDays& log_days) {
+  for (const auto& entry : log_days.days) {
     auto on_day = all_.find(entry.first);
     if (on_day == all_.end()) continue;
     for (const auto& figures : on_day->second) Touch(entry.first, figures.first);
   }
-  counted_.erase(found);
+  log_days.days.clear();
 }
 
 DenialFigures DenialDays::Combined(int64_t day, const std::string& feature,
@@ -56,34 +53,30 @@ DenialFigures DenialDays::Combined(int64_t day, const std::string& feature,
 // moved is counted afresh.
 void DenialDays::CountLog(const std::string& path, const DenialLog& log) {
   auto found = counted_.find(path);
-  if (found != counted_.end() && found->second.epoch != log.epoch) {
-    Forget(path);
-    found = counted_.end();
-  }
-  if (found == counted_.end()) {
-    found = counted_.emplace(path, LogDays()).first;
-    found->second.epoch = log.epoch;
-  }
+  if (found == counted_.end()) found = counted_.emplace(path, LogDays()).first;
   LogDays& log_days = found->second;
-  const size_t settled = std::min(log.Settled(), log.denials.size());
-  for (size_t i = log_days.counted; i < settled; ++i) {
-    const Denial& denial = log.denials[i];
-    if (!denial.dated || !denial.true_denial) continue;
-    Tally& tally = log_days.days[denial.day][denial.feature];
-    ++tally.denials;
-    tally.users.insert(denial.user);
-    Touch(denial.day, log.names[denial.feature]);
-  }
-  log_days.counted = std::max(log_days.counted, settled);
+  CountSettled(
+      log, log_days.mark,
+      [&] { Forget(log_days); },
+      [&](const Denial& denial) {
+        if (!denial.true_denial) return;
+        Tally& tally = log_days.days[denial.day][denial.feature];
+        ++tally.denials;
+        tally.users.insert(denial.user);
+        Touch(denial.day, log.names[denial.feature]);
+      });
 }
 
 void DenialDays::Count(const std::map<std::string, DenialLog>& logs) {
   changed_.clear();
-  std::vector<std::string> gone;
-  for (const auto& entry : counted_) {
-    if (!logs.count(entry.first)) gone.push_back(entry.first);
+  for (auto it = counted_.begin(); it != counted_.end();) {
+    if (logs.count(it->first)) {
+      ++it;
+      continue;
+    }
+    Forget(it->second);  // a log no longer read takes its figures with it
+    it = counted_.erase(it);
   }
-  for (const std::string& path : gone) Forget(path);
   for (const auto& [path, log] : logs) CountLog(path, log);
   // The changed figures made again from every log; a figure that fell to
   // no denial leaves `all_`.

@@ -35,14 +35,13 @@ class DenialDays {
   };
   // One log's counts, by day, then by feature in the log's names.
   struct LogDays {
-    uint64_t epoch = 0;
-    size_t counted = 0;  // the leading denials counted
+    SettledMark mark;
     std::map<int64_t, std::unordered_map<uint32_t, Tally>> days;
   };
 
   void Touch(int64_t day, const std::string& feature);
   void CountLog(const std::string& path, const DenialLog& log);
-  void Forget(const std::string& path);
+  void Forget(LogDays& log_days);
   DenialFigures Combined(int64_t day, const std::string& feature,
                          const std::map<std::string, DenialLog>& logs) const;
 

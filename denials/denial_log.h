@@ -85,6 +85,29 @@ struct DenialLog {
   size_t UndatedCount() const;
 };
 
+// How far a count has gone through a log's settled denials, so that a
+// count beside the summary takes each settled denial once.
+struct SettledMark {
+  uint64_t epoch = 0;
+  size_t next = 0;  // the first denial not looked at yet
+};
+
+// Calls `count(denial)` for each dated denial of `log` settled since `mark`
+// and moves the mark past them. When the log's epoch moved on (read again
+// from its start, or its first denials dated), `afresh()` is called first
+// and the log is gone through again from its first denial.
+template <typename Afresh, typename Count>
+void CountSettled(const DenialLog& log, SettledMark& mark, Afresh afresh, Count count) {
+  if (mark.epoch != log.epoch) {
+    afresh();
+    mark = SettledMark{log.epoch, 0};
+  }
+  const size_t settled = log.Settled();
+  for (; mark.next < settled; ++mark.next) {
+    if (log.denials[mark.next].dated) count(log.denials[mark.next]);
+  }
+}
+
 // Reads the lines added to the debug log at `path` since the last call into
 // `log`: only the complete lines; an unfinished last line is read once it
 // is whole. A log that shrank or was rewritten is read again from its start.

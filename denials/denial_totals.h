@@ -27,13 +27,7 @@ class DenialTotals {
   const std::map<std::string, size_t>& by_feature() const { return totals_; }
 
  private:
-  // How far a log is counted.
-  struct Mark {
-    uint64_t epoch = 0;
-    size_t next = 0;  // the first denial not counted yet
-  };
-
-  std::map<std::string, Mark> marks_;  // by path
+  std::map<std::string, SettledMark> marks_;  // by path
   std::map<std::string, size_t> totals_;
 };
 
